@@ -1,0 +1,218 @@
+#include "logic_array.hpp"
+
+#include <algorithm>
+
+namespace std_logic_1164 {
+
+namespace {
+// Codes of '0' and '1' as plane words: '0' = 0b0010, '1' = 0b0011.
+constexpr std::uint64_t all_ones = ~std::uint64_t{0};
+
+int range_length(int left, direction dir, int right) {
+  const long long n = dir == direction::downto ? static_cast<long long>(left) - right + 1
+                                               : static_cast<long long>(right) - left + 1;
+  return n > 0 ? static_cast<int>(n) : 0;
+}
+}  // namespace
+
+logic_array::logic_array(int left, direction dir, int right, std_ulogic fill_value)
+    : left_(left), right_(right), length_(range_length(left, dir, right)), dir_(dir) {
+  allocate(length_);
+  fill(fill_value);
+}
+
+logic_array logic_array::from_string(std::string_view text, int left, direction dir) {
+  const int n = static_cast<int>(text.size());
+  const int right = dir == direction::downto ? left - n + 1 : left + n - 1;
+  logic_array a(left, dir, right);
+  for (int k = 0; k < n; ++k) a.set_elem(k, detail::from_char_or_x(text[k]));
+  return a;
+}
+
+logic_array logic_array::from_code(int high, int low, std::uint64_t code) {
+  logic_array a(high, direction::downto, low);
+  a.set_code(code);
+  return a;
+}
+
+void logic_array::allocate(int length) {
+  heap_ = nullptr;
+  if (length > inline_elements) heap_ = new std::uint64_t[static_cast<std::size_t>(nwords(length)) * n_planes]();
+}
+
+void logic_array::release() noexcept {
+  delete[] heap_;
+  heap_ = nullptr;
+}
+
+logic_array::logic_array(const logic_array& o)
+    : left_(o.left_), right_(o.right_), length_(o.length_), dir_(o.dir_) {
+  allocate(length_);
+  std::memcpy(data(), o.data(), sizeof(std::uint64_t) * n_planes * (heap_ ? words() : 1));
+}
+
+logic_array::logic_array(logic_array&& o) noexcept
+    : heap_(o.heap_), left_(o.left_), right_(o.right_), length_(o.length_), dir_(o.dir_) {
+  std::memcpy(inline_, o.inline_, sizeof inline_);
+  o.heap_ = nullptr;
+  o.left_ = 0;
+  o.right_ = 1;
+  o.length_ = 0;
+  o.dir_ = direction::downto;
+  std::memset(o.inline_, 0, sizeof o.inline_);
+}
+
+logic_array& logic_array::operator=(const logic_array& o) {
+  if (this == &o) return *this;
+  if (words() != o.words() || (heap_ == nullptr) != (o.heap_ == nullptr)) {
+    release();
+    allocate(o.length_);
+  }
+  left_ = o.left_;
+  right_ = o.right_;
+  length_ = o.length_;
+  dir_ = o.dir_;
+  std::memcpy(data(), o.data(), sizeof(std::uint64_t) * n_planes * (heap_ ? words() : 1));
+  return *this;
+}
+
+logic_array& logic_array::operator=(logic_array&& o) noexcept {
+  if (this == &o) return *this;
+  release();
+  heap_ = o.heap_;
+  left_ = o.left_;
+  right_ = o.right_;
+  length_ = o.length_;
+  dir_ = o.dir_;
+  std::memcpy(inline_, o.inline_, sizeof inline_);
+  o.heap_ = nullptr;
+  o.left_ = 0;
+  o.right_ = 1;
+  o.length_ = 0;
+  o.dir_ = direction::downto;
+  std::memset(o.inline_, 0, sizeof o.inline_);
+  return *this;
+}
+
+std_ulogic logic_array::at(int pos) const {
+  const int nw = words();
+  const std::uint64_t* d = data();
+  const int w = pos >> 6;
+  const int b = pos & 63;
+  int c = 0;
+  for (int p = 0; p < n_planes; ++p) c |= static_cast<int>((d[p * nw + w] >> b) & 1u) << p;
+  return static_cast<std_ulogic>(c);
+}
+
+void logic_array::set_at(int pos, std_ulogic v) {
+  const int nw = words();
+  std::uint64_t* d = data();
+  const int w = pos >> 6;
+  const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
+  const int c = static_cast<int>(v);
+  for (int p = 0; p < n_planes; ++p) {
+    if ((c >> p) & 1)
+      d[p * nw + w] |= bit;
+    else
+      d[p * nw + w] &= ~bit;
+  }
+}
+
+bool logic_array::all_binary() const {
+  const int nw = words();
+  const std::uint64_t* d = data();
+  for (int w = 0; w < nw; ++w) {
+    if (d[nw + w] != word_mask(w) || (d[2 * nw + w] | d[3 * nw + w]) != 0) return false;
+  }
+  return true;
+}
+
+bool logic_array::all_defined() const {
+  // '0','1','L','H' are 0b0010, 0b0011, 0b0110, 0b0111: plane 1 set, plane 3 clear.
+  const int nw = words();
+  const std::uint64_t* d = data();
+  for (int w = 0; w < nw; ++w) {
+    if (d[nw + w] != word_mask(w) || d[3 * nw + w] != 0) return false;
+  }
+  return true;
+}
+
+void logic_array::strip_weak() {
+  // Only 'L' (0110) and 'H' (0111) have plane 2 set without plane 3 and with plane 1 set;
+  // 'Z' (0100) and 'W' (0101) have plane 2 set and plane 1 clear and must stay.
+  const int nw = words();
+  std::uint64_t* d = data();
+  for (int w = 0; w < nw; ++w) d[2 * nw + w] &= ~(d[nw + w] & ~d[3 * nw + w]);
+}
+
+void logic_array::to_x01() {
+  // '0'/'1'/'L'/'H' become '0'/'1'; everything else 'X' (0001).
+  const int nw = words();
+  std::uint64_t* d = data();
+  for (int w = 0; w < nw; ++w) {
+    const std::uint64_t defined = d[nw + w] & ~d[3 * nw + w];
+    const std::uint64_t value = d[w];
+    d[w] = (value & defined) | (~defined & word_mask(w));
+    d[nw + w] = defined;
+    d[2 * nw + w] = 0;
+    d[3 * nw + w] = 0;
+  }
+}
+
+void logic_array::fill(std_ulogic v) {
+  const int nw = words();
+  std::uint64_t* d = data();
+  const int c = static_cast<int>(v);
+  for (int p = 0; p < n_planes; ++p)
+    for (int w = 0; w < nw; ++w) d[p * nw + w] = ((c >> p) & 1) ? word_mask(w) : 0;
+}
+
+void logic_array::set_code(std::uint64_t code) {
+  if (length_ == 0) return;
+  std::uint64_t* d = data();
+  const std::uint64_t m = word_mask(0);
+  d[0] = code & m;
+  d[1] = m;
+  d[2] = 0;
+  d[3] = 0;
+}
+
+bool logic_array::same_elements(const logic_array& o) const {
+  if (length_ != o.length_) return false;
+  const int n = n_planes * words();
+  return std::memcmp(data(), o.data(), sizeof(std::uint64_t) * n) == 0;
+}
+
+std::string logic_array::image() const {
+  std::string s(static_cast<std::size_t>(length_), ' ');
+  for (int k = 0; k < length_; ++k) s[static_cast<std::size_t>(k)] = to_char(elem(k));
+  return s;
+}
+
+logic_array logic_array::with_bounds(int left, direction dir) const {
+  logic_array r(*this);
+  r.left_ = left;
+  r.dir_ = dir;
+  r.right_ = dir == direction::downto ? left - length_ + 1 : left + length_ - 1;
+  if (ascending() != r.ascending()) {
+    // Elements keep their order from the left, so positions from the low end reverse.
+    for (int k = 0; k < length_; ++k) r.set_elem(k, elem(k));
+  }
+  return r;
+}
+
+logic_array logic_array::slice(int from, int to) const {
+  logic_array r(from, dir_, to);
+  for (int k = 0; k < r.length_; ++k) r.set_elem(k, get(r.left_ + (ascending() ? k : -k)));
+  return r;
+}
+
+void logic_array::assign_elements(const logic_array& src) {
+  if (ascending() == src.ascending()) {
+    std::memcpy(data(), src.data(), sizeof(std::uint64_t) * n_planes * words());
+  } else {
+    for (int k = 0; k < length_; ++k) set_elem(k, src.elem(k));
+  }
+}
+
+}  // namespace std_logic_1164

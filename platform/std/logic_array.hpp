@@ -1,0 +1,154 @@
+// The one array value type under every logic vector, signed, unsigned and fixed-point value.
+//
+// A value carries its bounds (left, right, direction) and its elements. Elements are stored
+// packed in four bit planes: the code of the element at position p (p = index - low, so the
+// lowest index is bit 0 whatever the direction) has its bit k in plane k, bit p. With this
+// layout
+//   - every element is '0' or '1'     <=> plane 1 all set, planes 2 and 3 clear;
+//   - the raw code (low index = bit 0) is plane 0;
+//   - reading 'L'/'H' as '0'/'1'       is clearing plane 2;
+//   - all 'U'                          is every plane zero.
+// Up to 64 elements live inline; longer values spill to heap words of the same layout.
+// Bits above the length in the last word are always zero in every plane.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "std_logic.hpp"
+
+namespace std_logic_1164 {
+
+enum class direction : std::uint8_t { downto, to };
+
+class logic_array {
+public:
+  static constexpr int n_planes = 4;
+  static constexpr int inline_elements = 64;
+
+  // A null array (0 downto 1).
+  logic_array() noexcept = default;
+
+  // Bounds as written: (left downto right) or (left to right); a null range has length 0.
+  logic_array(int left, direction dir, int right, std_ulogic fill = std_ulogic::U);
+
+  static logic_array downto(int high, int low, std_ulogic fill = std_ulogic::U) {
+    return logic_array(high, direction::downto, low, fill);
+  }
+  static logic_array to(int low, int high, std_ulogic fill = std_ulogic::U) {
+    return logic_array(low, direction::to, high, fill);
+  }
+  // Elements written from the left, e.g. "01XU" with bounds (left, dir, ...): the right bound
+  // follows from the length. Characters that are not one of the nine values read as 'X'.
+  static logic_array from_string(std::string_view text, int left, direction dir);
+  // "1010" as (length-1 downto 0).
+  static logic_array from_string(std::string_view text) {
+    return from_string(text, static_cast<int>(text.size()) - 1, direction::downto);
+  }
+  // A descending all-binary value (high downto low) whose raw code is the low bits of code.
+  static logic_array from_code(int high, int low, std::uint64_t code);
+
+  logic_array(const logic_array& other);
+  logic_array(logic_array&& other) noexcept;
+  logic_array& operator=(const logic_array& other);
+  logic_array& operator=(logic_array&& other) noexcept;
+  ~logic_array() { release(); }
+
+  // Bounds.
+  int left() const { return left_; }
+  int right() const { return right_; }
+  direction dir() const { return dir_; }
+  bool ascending() const { return dir_ == direction::to; }
+  bool descending() const { return dir_ == direction::downto; }
+  int length() const { return length_; }
+  bool is_null() const { return length_ == 0; }
+  // For a null array, low and high are the bounds as the direction orders them.
+  int low() const { return dir_ == direction::downto ? right_ : left_; }
+  int high() const { return dir_ == direction::downto ? left_ : right_; }
+  bool contains(int index) const { return length_ > 0 && index >= low() && index <= high(); }
+  bool same_bounds(const logic_array& o) const {
+    return left_ == o.left_ && right_ == o.right_ && dir_ == o.dir_;
+  }
+
+  // Element access by index (unchecked: index must lie in the range).
+  std_ulogic get(int index) const { return at(index - low()); }
+  void set(int index, std_ulogic v) { set_at(index - low(), v); }
+  // Element access by position from the low index (0 = lowest index).
+  std_ulogic at(int pos) const;
+  void set_at(int pos, std_ulogic v);
+  // Element access by position from the left (0 = left element).
+  std_ulogic elem(int k) const { return at(left_pos(k)); }
+  void set_elem(int k, std_ulogic v) { set_at(left_pos(k), v); }
+  int left_pos(int k) const { return ascending() ? k : length_ - 1 - k; }
+
+  // Packed storage.
+  int words() const { return nwords(length_); }
+  static int nwords(int length) { return (length + 63) >> 6; }
+  std::uint64_t* plane(int p) { return data() + p * words(); }
+  const std::uint64_t* plane(int p) const { return data() + p * words(); }
+  // Mask of the valid bits of word w.
+  std::uint64_t word_mask(int w) const {
+    const int rest = length_ - (w << 6);
+    return rest >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << rest) - 1);
+  }
+  bool fits_inline() const { return length_ <= inline_elements; }
+
+  // Every element '0' or '1'.
+  bool all_binary() const;
+  // Every element one of '0', '1', 'L', 'H'.
+  bool all_defined() const;
+  // Read 'L' as '0' and 'H' as '1' (clear plane 2); other elements are unchanged.
+  void strip_weak();
+  // Every element to_x01 of itself.
+  void to_x01();
+  // Every element set to v (bounds kept).
+  void fill(std_ulogic v);
+
+  // Raw code (plane 0, first word) of a value of at most 64 elements; meaningful when binary.
+  std::uint64_t code() const { return length_ ? data()[0] : 0; }
+  // Make every element binary, taking the raw code from the low bits of code (length <= 64).
+  void set_code(std::uint64_t code);
+
+  // Same elements at the same positions (bounds not compared, lengths must match).
+  bool same_elements(const logic_array& o) const;
+  // Same bounds and the same elements.
+  bool operator==(const logic_array& o) const { return same_bounds(o) && same_elements(o); }
+
+  // The elements from the left as characters, e.g. "01UX".
+  std::string image() const;
+
+  // A copy with new bounds (same length, same elements from the left).
+  logic_array with_bounds(int left, direction dir) const;
+  // The elements (from, dir, to) of this value as a new value with those bounds; the range
+  // must lie inside the value and run in its direction (unchecked).
+  logic_array slice(int from, int to) const;
+
+  // Copy all elements from src (same length), keeping this value's bounds.
+  void assign_elements(const logic_array& src);
+
+private:
+  std::uint64_t* data() { return heap_ ? heap_ : inline_; }
+  const std::uint64_t* data() const { return heap_ ? heap_ : inline_; }
+  void allocate(int length);
+  void release() noexcept;
+
+  std::uint64_t inline_[n_planes] = {0, 0, 0, 0};
+  std::uint64_t* heap_ = nullptr;  // set when the value has more than 64 elements
+  int left_ = 0;
+  int right_ = 1;
+  int length_ = 0;
+  direction dir_ = direction::downto;
+};
+
+// The distinct vector types over the one value type; operations are overloaded on them.
+struct std_logic_vector : logic_array {
+  using logic_array::logic_array;
+  std_logic_vector() = default;
+  explicit std_logic_vector(const logic_array& a) : logic_array(a) {}
+  explicit std_logic_vector(logic_array&& a) : logic_array(std::move(a)) {}
+};
+
+}  // namespace std_logic_1164
