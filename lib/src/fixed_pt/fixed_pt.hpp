@@ -6,6 +6,9 @@
 #if __has_include("fixed_pt_core.hpp")
 #include "fixed_pt_core.hpp"
 #endif
+#if __has_include("fixed_pt_arith.hpp")
+#include "fixed_pt_arith.hpp"
+#endif
 #if __has_include("fixed_pt_real.hpp")
 #include "fixed_pt_real.hpp"
 #endif
