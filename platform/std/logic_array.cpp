@@ -4,23 +4,6 @@
 
 namespace std_logic_1164 {
 
-namespace {
-// Codes of '0' and '1' as plane words: '0' = 0b0010, '1' = 0b0011.
-constexpr std::uint64_t all_ones = ~std::uint64_t{0};
-
-int range_length(int left, direction dir, int right) {
-  const long long n = dir == direction::downto ? static_cast<long long>(left) - right + 1
-                                               : static_cast<long long>(right) - left + 1;
-  return n > 0 ? static_cast<int>(n) : 0;
-}
-}  // namespace
-
-logic_array::logic_array(int left, direction dir, int right, std_ulogic fill_value)
-    : left_(left), right_(right), length_(range_length(left, dir, right)), dir_(dir) {
-  allocate(length_);
-  fill(fill_value);
-}
-
 logic_array logic_array::from_string(std::string_view text, int left, direction dir) {
   const int n = static_cast<int>(text.size());
   const int right = dir == direction::downto ? left - n + 1 : left + n - 1;
@@ -40,7 +23,7 @@ void logic_array::allocate(int length) {
   if (length > inline_elements) heap_ = new std::uint64_t[static_cast<std::size_t>(nwords(length)) * n_planes]();
 }
 
-void logic_array::release() noexcept {
+void logic_array::release_heap() noexcept {
   delete[] heap_;
   heap_ = nullptr;
 }
@@ -118,7 +101,7 @@ void logic_array::set_at(int pos, std_ulogic v) {
   }
 }
 
-bool logic_array::all_binary() const {
+bool logic_array::all_binary_wide() const {
   const int nw = words();
   const std::uint64_t* d = data();
   for (int w = 0; w < nw; ++w) {
@@ -127,7 +110,7 @@ bool logic_array::all_binary() const {
   return true;
 }
 
-bool logic_array::all_defined() const {
+bool logic_array::all_defined_wide() const {
   // '0','1','L','H' are 0b0010, 0b0011, 0b0110, 0b0111: plane 1 set, plane 3 clear.
   const int nw = words();
   const std::uint64_t* d = data();
@@ -159,7 +142,7 @@ void logic_array::to_x01() {
   }
 }
 
-void logic_array::fill(std_ulogic v) {
+void logic_array::fill_wide(std_ulogic v) {
   const int nw = words();
   std::uint64_t* d = data();
   const int c = static_cast<int>(v);
@@ -194,16 +177,39 @@ logic_array logic_array::with_bounds(int left, direction dir) const {
   r.left_ = left;
   r.dir_ = dir;
   r.right_ = dir == direction::downto ? left - length_ + 1 : left + length_ - 1;
-  if (ascending() != r.ascending()) {
-    // Elements keep their order from the left, so positions from the low end reverse.
+  if (ascending() == r.ascending() || length_ == 0) return r;
+  // Elements keep their order from the left, so positions from the low end reverse.
+  if (fits_inline()) {
+    for (int p = 0; p < n_planes; ++p) r.inline_[p] = detail::reverse_bits(inline_[p], length_);
+  } else {
     for (int k = 0; k < length_; ++k) r.set_elem(k, elem(k));
   }
   return r;
 }
 
+namespace {
+// The 64 bits of a plane of nw words starting at bit position pos (bits past the end zero).
+std::uint64_t bits_from(const std::uint64_t* plane, int nw, int pos) {
+  const int w = pos >> 6;
+  const int b = pos & 63;
+  std::uint64_t v = plane[w] >> b;
+  if (b != 0 && w + 1 < nw) v |= plane[w + 1] << (64 - b);
+  return v;
+}
+}  // namespace
+
 logic_array logic_array::slice(int from, int to) const {
   logic_array r(from, dir_, to);
-  for (int k = 0; k < r.length_; ++k) r.set_elem(k, get(r.left_ + (ascending() ? k : -k)));
+  if (r.length_ == 0) return r;
+  // Indices are kept, so result position q holds source position q + offset.
+  const int offset = r.low() - low();
+  const int nw = words();
+  const int rw = r.words();
+  for (int p = 0; p < n_planes; ++p) {
+    std::uint64_t* dst = r.plane(p);
+    const std::uint64_t* src = plane(p);
+    for (int w = 0; w < rw; ++w) dst[w] = bits_from(src, nw, offset + (w << 6)) & r.word_mask(w);
+  }
   return r;
 }
 

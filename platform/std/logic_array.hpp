@@ -22,6 +22,20 @@
 
 namespace std_logic_1164 {
 
+namespace detail {
+// The low n bits of word in reverse order (1 <= n <= 64), the rest zero.
+inline std::uint64_t reverse_bits(std::uint64_t word, int n) {
+  word = ((word >> 1) & 0x5555555555555555u) | ((word & 0x5555555555555555u) << 1);
+  word = ((word >> 2) & 0x3333333333333333u) | ((word & 0x3333333333333333u) << 2);
+  word = ((word >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((word & 0x0F0F0F0F0F0F0F0Fu) << 4);
+  return __builtin_bswap64(word) >> (64 - n);
+}
+// The low n bits set (0 <= n <= 64).
+inline std::uint64_t low_mask(int n) {
+  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+}  // namespace detail
+
 enum class direction : std::uint8_t { downto, to };
 
 class logic_array {
@@ -33,7 +47,17 @@ public:
   logic_array() noexcept = default;
 
   // Bounds as written: (left downto right) or (left to right); a null range has length 0.
-  logic_array(int left, direction dir, int right, std_ulogic fill = std_ulogic::U);
+  logic_array(int left, direction dir, int right, std_ulogic fill = std_ulogic::U)
+      : left_(left), right_(right), length_(range_length(left, dir, right)), dir_(dir) {
+    if (length_ > inline_elements) allocate(length_);
+    this->fill(fill);
+  }
+  // The number of elements of the range (left dir right).
+  static int range_length(int left, direction dir, int right) {
+    const long long n = dir == direction::downto ? static_cast<long long>(left) - right + 1
+                                                 : static_cast<long long>(right) - left + 1;
+    return n > 0 ? static_cast<int>(n) : 0;
+  }
 
   static logic_array downto(int high, int low, std_ulogic fill = std_ulogic::U) {
     return logic_array(high, direction::downto, low, fill);
@@ -95,22 +119,58 @@ public:
     return rest >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << rest) - 1);
   }
   bool fits_inline() const { return length_ <= inline_elements; }
+  // Plane p of a non-null value of at most 64 elements, ordered by the elements' place in
+  // the written value: the rightmost element at bit 0 (the numeric order of a vector whose
+  // leftmost element is most significant), or the leftmost element at bit 0.
+  std::uint64_t rightmost_first(int p) const {
+    const std::uint64_t w = data()[p];
+    return descending() ? w : detail::reverse_bits(w, length_);
+  }
+  std::uint64_t leftmost_first(int p) const {
+    const std::uint64_t w = data()[p];
+    return ascending() ? w : detail::reverse_bits(w, length_);
+  }
 
   // Every element '0' or '1'.
-  bool all_binary() const;
-  // Every element one of '0', '1', 'L', 'H'.
-  bool all_defined() const;
+  bool all_binary() const {
+    if (!fits_inline()) return all_binary_wide();
+    return inline_[1] == word_mask(0) && (inline_[2] | inline_[3]) == 0;
+  }
+  // Every element one of '0', '1', 'L', 'H' (plane 1 set, plane 3 clear).
+  bool all_defined() const {
+    if (!fits_inline()) return all_defined_wide();
+    return inline_[1] == word_mask(0) && inline_[3] == 0;
+  }
   // Read 'L' as '0' and 'H' as '1' (clear plane 2); other elements are unchanged.
   void strip_weak();
   // Every element to_x01 of itself.
   void to_x01();
   // Every element set to v (bounds kept).
-  void fill(std_ulogic v);
+  void fill(std_ulogic v) {
+    if (!fits_inline()) return fill_wide(v);
+    const int c = static_cast<int>(v);
+    const std::uint64_t m = word_mask(0);
+    for (int p = 0; p < n_planes; ++p) inline_[p] = ((c >> p) & 1) ? m : 0;
+  }
 
   // Raw code (plane 0, first word) of a value of at most 64 elements; meaningful when binary.
   std::uint64_t code() const { return length_ ? data()[0] : 0; }
   // Make every element binary, taking the raw code from the low bits of code (length <= 64).
   void set_code(std::uint64_t code);
+  // Become the descending all-binary value (high downto low) of at most 64 elements whose raw
+  // code is the low bits of code: the cheap way to build a result.
+  void assign_code(int high, int low, std::uint64_t code) {
+    release();
+    left_ = high;
+    right_ = low;
+    dir_ = direction::downto;
+    length_ = range_length(high, direction::downto, low);
+    const std::uint64_t m = word_mask(0);
+    inline_[0] = code & m;
+    inline_[1] = m;
+    inline_[2] = 0;
+    inline_[3] = 0;
+  }
 
   // Same elements at the same positions (bounds not compared, lengths must match).
   bool same_elements(const logic_array& o) const;
@@ -130,10 +190,16 @@ public:
   void assign_elements(const logic_array& src);
 
 private:
+  void fill_wide(std_ulogic v);
+  bool all_binary_wide() const;
+  bool all_defined_wide() const;
   std::uint64_t* data() { return heap_ ? heap_ : inline_; }
   const std::uint64_t* data() const { return heap_ ? heap_ : inline_; }
   void allocate(int length);
-  void release() noexcept;
+  void release() noexcept {
+    if (heap_ != nullptr) release_heap();
+  }
+  void release_heap() noexcept;
 
   std::uint64_t inline_[n_planes] = {0, 0, 0, 0};
   std::uint64_t* heap_ = nullptr;  // set when the value has more than 64 elements
@@ -150,5 +216,30 @@ struct std_logic_vector : logic_array {
   explicit std_logic_vector(const logic_array& a) : logic_array(a) {}
   explicit std_logic_vector(logic_array&& a) : logic_array(std::move(a)) {}
 };
+
+// ---- Vector operations of std_logic_1164 --------------------------------------------------------
+// Results are indexed (1 to n), elements taken from the left of the operands.
+
+// to_x01 / to_ux01 of every element.
+std_logic_vector to_x01(const std_logic_vector& s);
+std_logic_vector to_ux01(const std_logic_vector& s);
+
+// Element-wise logic (`and`, `or`, `xor`, `not` are C++ tokens, hence the underscore). Operands
+// of different lengths: an assertion failure "arguments of overloaded '<op>' operator are not
+// of the same length", which ends the run at the default stop level.
+std_logic_vector and_(const std_logic_vector& l, const std_logic_vector& r);
+std_logic_vector or_(const std_logic_vector& l, const std_logic_vector& r);
+std_logic_vector xor_(const std_logic_vector& l, const std_logic_vector& r);
+std_logic_vector not_(const std_logic_vector& l);
+
+// Concatenation (for vectors `&` concatenates; for two std_ulogic it stays the logic `and`):
+// the elements of l from the left, then those of r, with bounds (left_bound to
+// left_bound+n-1); two null operands give r itself. Vectors of natural index use 0.
+logic_array concat(const logic_array& l, const logic_array& r, int left_bound = 0);
+logic_array concat(const logic_array& l, std_ulogic r, int left_bound = 0);
+logic_array concat(std_ulogic l, const logic_array& r, int left_bound = 0);
+std_logic_vector operator&(const std_logic_vector& l, const std_logic_vector& r);
+std_logic_vector operator&(const std_logic_vector& l, std_ulogic r);
+std_logic_vector operator&(std_ulogic l, const std_logic_vector& r);
 
 }  // namespace std_logic_1164

@@ -64,6 +64,11 @@ struct fixed_array {
   // The row with first index r (must exist).
   const Row& row(int r) const { return rows[static_cast<std::size_t>(row_dir == direction::to ? r - row_left : row_left - r)]; }
   Row& row(int r) { return rows[static_cast<std::size_t>(row_dir == direction::to ? r - row_left : row_left - r)]; }
+  // Same bounds in both dimensions and the same elements (signals of this type compare values).
+  bool operator==(const fixed_array& o) const {
+    return row_left == o.row_left && row_right == o.row_right && row_dir == o.row_dir &&
+           col_left == o.col_left && col_right == o.col_right && col_dir == o.col_dir && rows == o.rows;
+  }
 };
 
 using ufixed_array_t = fixed_array<ufixed_t>;

@@ -1,0 +1,191 @@
+// fixed_pt core: package constants, format prototypes, raw codes, requantisation (reshape)
+// and the integer and vector conversions.
+//
+// Every function has a fast path for all-binary operands of up to 64 elements (plane words,
+// no heap) and a general per-element path; the general paths are exposed in fixed_pt::detail
+// so tests can compare the two.
+#pragma once
+
+#include "fixed_pt_types.hpp"
+
+namespace fixed_pt {
+
+using numeric_std::signed_;
+using numeric_std::unsigned_;
+
+// ---------------------------------------------------------------------------------------------
+// Package constants and initialisation
+// ---------------------------------------------------------------------------------------------
+
+inline constexpr bool assert_no_warn = false;
+inline constexpr round_mode_t default_round_mode = round_mode_t::none;
+inline constexpr saturate_mode_t default_saturate_mode = saturate_mode_t::none;
+
+// Null constants (0 downto 1).
+extern const ufixed_t nauf;
+extern const sfixed_t nasf;
+extern const std_logic_vector nslv;
+
+// Initialises the packages the declarations use, then the body's, once.
+void init();
+bool initialised();
+
+// The literal names as declared ("round_nearest", "saturate", ...).
+const char* image(round_mode_t m);
+const char* image(saturate_mode_t m);
+
+// ---------------------------------------------------------------------------------------------
+// Formats
+// ---------------------------------------------------------------------------------------------
+
+inline int min(int a, int b) { return b < a ? b : a; }
+inline int max(int a, int b) { return a < b ? b : a; }
+
+// (nbits_int - 1 downto nbits_int - nbits), all '0'; null when nbits < 1.
+ufixed_t uproto(int nbits, int nbits_int);
+// (nbits_int downto nbits_int - nbits + 1), all '0'; null when nbits < 1.
+sfixed_t sproto(int nbits, int nbits_int);
+// The result format of a op b ('+', '-', '*'; any other character gives (0 downto 0)),
+// all '0'. Stops the run when the format falls outside the working range.
+ufixed_t uproto(const ufixed_t& a, char op, const ufixed_t& b);
+sfixed_t sproto(const sfixed_t& a, char op, const sfixed_t& b);
+
+namespace detail {
+// A format as (high downto low); operators compute their result formats once with these.
+struct format {
+  int high;
+  int low;
+  int length() const { return high - low + 1; }
+  bool operator==(const format&) const = default;
+};
+inline format format_of(const logic_array& a) { return {a.high(), a.low()}; }
+// The same rules as the three-argument uproto/sproto, stops included, without building a value.
+format uproto_format(format a, char op, format b);
+format sproto_format(format a, char op, format b);
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Raw codes, one-bit forms, sign operations and reductions
+// ---------------------------------------------------------------------------------------------
+
+// Raw-code views (1 to length), elements through to_x01, leftmost element first.
+unsigned_ to_unsigned(const ufixed_t& arg);
+signed_ to_signed(const sfixed_t& arg);
+// The elements unchanged as (length-1 downto 0); a null value gives nslv.
+std_logic_vector to_slv(const ufixed_t& arg);
+std_logic_vector to_slv(const sfixed_t& arg);
+
+// Raw placements: the vector's element 0 lands on proto's low index.
+ufixed_t to_ufixed(const unsigned_& arg, const ufixed_t& proto);
+sfixed_t to_sfixed(const signed_& arg, const sfixed_t& proto);
+
+// One unit in the last place added or subtracted when b is '1' or 'H'; the format is kept.
+ufixed_t operator+(const ufixed_t& a, std_logic b);
+sfixed_t operator+(const sfixed_t& a, std_logic b);
+ufixed_t operator-(const ufixed_t& a, std_logic b);
+sfixed_t operator-(const sfixed_t& a, std_logic b);
+
+// Two's-complement negation and absolute value, format kept (the most negative code gives
+// itself).
+sfixed_t operator-(const sfixed_t& a);
+sfixed_t abs(const sfixed_t& a);
+
+std_logic and_red(const std_logic_vector& arg);
+std_logic or_red(const std_logic_vector& arg);
+std_logic xor_red(const std_logic_vector& arg);
+std_logic and_red(const ufixed_t& arg);
+std_logic or_red(const ufixed_t& arg);
+std_logic xor_red(const ufixed_t& arg);
+std_logic nand_red(const ufixed_t& arg);
+std_logic nor_red(const ufixed_t& arg);
+std_logic xnor_red(const ufixed_t& arg);
+std_logic and_red(const sfixed_t& arg);
+std_logic or_red(const sfixed_t& arg);
+std_logic xor_red(const sfixed_t& arg);
+std_logic nand_red(const sfixed_t& arg);
+std_logic nor_red(const sfixed_t& arg);
+std_logic xnor_red(const sfixed_t& arg);
+
+// ---------------------------------------------------------------------------------------------
+// Requantisation
+// ---------------------------------------------------------------------------------------------
+
+// arg requantised into proto's format (high downto low, whatever proto's direction).
+ufixed_t reshape(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd = default_round_mode,
+                 saturate_mode_t sat = default_saturate_mode);
+sfixed_t reshape(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd = default_round_mode,
+                 saturate_mode_t sat = default_saturate_mode);
+ufixed_t reshape(const ufixed_t& arg, int nbits, int nbits_int, round_mode_t rnd = default_round_mode,
+                 saturate_mode_t sat = default_saturate_mode);
+sfixed_t reshape(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd = default_round_mode,
+                 saturate_mode_t sat = default_saturate_mode);
+
+// result := arg plus one step of its lowest position, in arg's format; overflow tells whether
+// the increment left the format. result must have arg's length.
+void round_up(const ufixed_t& arg, ufixed_t& result, bool& overflow);
+void round_up(const sfixed_t& arg, sfixed_t& result, bool& overflow);
+
+// ---------------------------------------------------------------------------------------------
+// Conversions between fixed point, integers and vectors
+// ---------------------------------------------------------------------------------------------
+
+// Copies and type changes.
+ufixed_t to_ufixed(const ufixed_t& arg);
+ufixed_t to_ufixed(const sfixed_t& arg);  // the magnitude, one bit shorter
+sfixed_t to_sfixed(const sfixed_t& arg);
+sfixed_t to_sfixed(const ufixed_t& arg);  // a '0' sign added on top
+
+// Requantising forms (reshape).
+ufixed_t to_ufixed(const ufixed_t& arg, int nbits, int nbits_int, round_mode_t rnd = default_round_mode,
+                   saturate_mode_t sat = default_saturate_mode);
+ufixed_t to_ufixed(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd = default_round_mode,
+                   saturate_mode_t sat = default_saturate_mode);
+sfixed_t to_sfixed(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd = default_round_mode,
+                   saturate_mode_t sat = default_saturate_mode);
+sfixed_t to_sfixed(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd = default_round_mode,
+                   saturate_mode_t sat = default_saturate_mode);
+
+// Integers and vectors as raw codes (never scaled, never rounded, never saturated).
+ufixed_t to_ufixed(int arg, int nbits, int nbits_int);  // arg is a natural
+ufixed_t to_ufixed(int arg, const ufixed_t& proto);     // arg is a natural
+ufixed_t to_ufixed(const unsigned_& arg, int nbits, int nbits_int);
+sfixed_t to_sfixed(int arg, int nbits, int nbits_int);
+sfixed_t to_sfixed(int arg, const sfixed_t& proto);
+sfixed_t to_sfixed(const signed_& arg, int nbits, int nbits_int);
+// Result (proto left downto proto right).
+ufixed_t to_ufixed(const std_logic_vector& arg, const ufixed_t& proto);
+sfixed_t to_sfixed(const std_logic_vector& arg, const sfixed_t& proto);
+
+// One row of a two-dimensional array, with the array's bit range and direction.
+ufixed_t to_ufixed(const ufixed_array_t& arg, int row);
+sfixed_t to_sfixed(const sfixed_array_t& arg, int row);
+
+// The raw code as an integer (unsigned: a natural).
+int to_integer(const ufixed_t& arg);
+int to_integer(const sfixed_t& arg);
+
+// ---------------------------------------------------------------------------------------------
+// General per-element paths (what the fast paths must agree with)
+// ---------------------------------------------------------------------------------------------
+namespace detail {
+ufixed_t reshape_general(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd, saturate_mode_t sat);
+sfixed_t reshape_general(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd, saturate_mode_t sat);
+void round_up_general(const ufixed_t& arg, ufixed_t& result, bool& overflow);
+void round_up_general(const sfixed_t& arg, sfixed_t& result, bool& overflow);
+unsigned_ to_unsigned_general(const ufixed_t& arg);
+signed_ to_signed_general(const sfixed_t& arg);
+ufixed_t to_ufixed_general(const unsigned_& arg, const ufixed_t& proto);
+sfixed_t to_sfixed_general(const signed_& arg, const sfixed_t& proto);
+ufixed_t add_bit_general(const ufixed_t& a, std_logic b);
+sfixed_t add_bit_general(const sfixed_t& a, std_logic b);
+ufixed_t sub_bit_general(const ufixed_t& a, std_logic b);
+sfixed_t sub_bit_general(const sfixed_t& a, std_logic b);
+sfixed_t negate_general(const sfixed_t& a);
+sfixed_t abs_general(const sfixed_t& a);
+ufixed_t to_ufixed_general(const sfixed_t& arg);
+std_logic and_red_general(const logic_array& arg);
+std_logic or_red_general(const logic_array& arg);
+std_logic xor_red_general(const logic_array& arg);
+}  // namespace detail
+
+}  // namespace fixed_pt

@@ -1,0 +1,440 @@
+// Requantisation: reshape with its rounding and saturation modes, and round_up.
+//
+// Both paths share the reports and stops (checked first); the fast path then works on the raw
+// code of an all-binary argument of at most 64 elements, the general path element by element.
+#include <string>
+
+#include "fixed_pt_checks.hpp"
+#include "fixed_pt_core.hpp"
+#include "fixed_pt_elements.hpp"
+
+namespace fixed_pt {
+
+using std_logic_1164::std_ulogic;
+using report::severity;
+namespace el = elements;
+
+namespace {
+
+constexpr int report_column = 16;
+constexpr int unsigned_bad_dual_line = 93;
+constexpr int unsigned_stop_line = 102;
+constexpr int unsigned_rounding_line = 149;
+constexpr int signed_bad_dual_line = 205;
+constexpr int signed_null_line = 213;
+constexpr int signed_stop_line = 215;
+constexpr int signed_rounding_line = 282;
+constexpr int signed_saturate_line = 309;
+
+constexpr std_ulogic zero = std_ulogic::zero;
+constexpr std_ulogic one = std_ulogic::one;
+
+// ---------------------------------------------------------------------------------------------
+// Reports and stops of both paths
+// ---------------------------------------------------------------------------------------------
+
+void check_unsigned(const logic_array& arg, int ph, int pl) {
+  if (ph < -1)
+    body_report(unsigned_bad_dual_line, report_column, severity::error,
+                "U: reshape: Bad dual point (Upper bound < (-1))");
+  // An argument adjacent to the target is accepted: it is all dropped bits.
+  if (arg.ascending() || arg.high() < pl - 1 || arg.low() > ph + 1) bound_stop(unsigned_stop_line);
+}
+
+void check_signed(const logic_array& arg, int ph, int pl) {
+  if (ph < 0)
+    body_report(signed_bad_dual_line, report_column, severity::error,
+                "Reshape(S): Bad dual point (Upper bound < (0))");
+  if (arg.is_null()) bound_stop(signed_null_line);
+  // The sign needs an element of the target, and the argument must overlap it.
+  if (arg.ascending() || ph < pl || arg.high() < pl || arg.low() > ph) bound_stop(signed_stop_line);
+}
+
+[[gnu::cold, gnu::noinline]] void report_unimplemented(round_mode_t rnd, bool is_signed) {
+  std::string msg = is_signed ? "Reshape(S): Rounding mode (" : "Reshape(U): Rounding mode (";
+  msg += image(rnd);
+  msg += ") not implemented!";
+  body_report(is_signed ? signed_rounding_line : unsigned_rounding_line, report_column, severity::error, msg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fast paths: all-binary arguments of at most 64 elements into targets of 1 to 64 elements
+// ---------------------------------------------------------------------------------------------
+
+bool fast_operand(const logic_array& arg, int ph, int pl) {
+  const int t = ph - pl + 1;
+  return t >= 1 && t <= 64 && arg.length() >= 1 && arg.length() <= 64 && arg.all_binary();
+}
+
+// The argument's code aligned to the target's low index (dropped fraction shifted out).
+std::uint64_t aligned(std::uint64_t code, int al, int pl) {
+  return al < pl ? bits::shr(code, pl - al) : bits::shl(code, al - pl);
+}
+
+[[gnu::always_inline]] inline ufixed_t reshape_unsigned_fast(const ufixed_t& arg, int ph, int pl, round_mode_t rnd,
+                                                              saturate_mode_t sat) {
+  const int t = ph - pl + 1;
+  const int al = arg.low();
+  const std::uint64_t code = arg.code();
+  const std::uint64_t tmask = ~std::uint64_t{0} >> (64 - t);
+  const std::uint64_t copy = aligned(code, al, pl) & tmask;
+  std::uint64_t r = copy;
+  bool overflow = false;
+  if (al < pl) {
+    const int nd = pl - al;
+    const std::uint64_t d = code & bits::mask(nd);
+    const bool top = bits::bit(d, nd - 1);
+    const bool rest = (d & bits::mask(nd - 1)) != 0;
+    bool up = false;
+    switch (rnd) {
+      case round_mode_t::none:
+      case round_mode_t::round_to_zero: break;
+      case round_mode_t::round_pos_infinity: up = d != 0; break;
+      case round_mode_t::round_neg_infinity:
+      case round_mode_t::round_half_down: report_unimplemented(rnd, false); break;
+      case round_mode_t::round_half_up:
+      case round_mode_t::round_nearest: up = top; break;
+      case round_mode_t::round_convergent: up = top && (rest || bits::bit(copy, 0)); break;
+    }
+    if (up) {
+      overflow = copy == tmask;
+      r = (copy + 1) & tmask;
+    }
+  }
+  if (sat == saturate_mode_t::saturate) {
+    if (arg.high() > ph && !overflow) overflow = bits::shr(code, ph + 1 - al) != 0;
+    if (overflow) r = tmask;
+  }
+  return binary_value<ufixed_t>(ph, pl, r);
+}
+
+[[gnu::always_inline]] inline sfixed_t reshape_signed_fast(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
+                                                            saturate_mode_t sat) {
+  const int t = ph - pl + 1;
+  const int ah = arg.high();
+  const int al = arg.low();
+  const std::uint64_t code = arg.code();
+  const std::int64_t value = bits::sign_extend(code, arg.length());
+  const bool sign = value < 0;
+  const std::uint64_t tmask = ~std::uint64_t{0} >> (64 - t);
+  const std::uint64_t max_positive = tmask >> 1;
+  const std::uint64_t most_negative = max_positive + 1;
+  // Sign-extended and aligned to the target's low index; the target's top element is the sign
+  // also when integer bits are dropped (the argument's element there is not kept).
+  const std::uint64_t placed = al < pl ? static_cast<std::uint64_t>(value >> (pl - al))
+                                       : static_cast<std::uint64_t>(value) << (al - pl);
+  const std::uint64_t copy = (placed & max_positive) | (sign ? most_negative : 0);
+  std::uint64_t r = copy;
+  bool overflow = false;
+  if (al < pl) {
+    // At most 63 dropped bits: the sign always stays.
+    const std::uint64_t half = std::uint64_t{1} << (pl - al - 1);
+    const std::uint64_t d = code & (half + half - 1);
+    const bool any = d != 0;
+    const bool top = (d & half) != 0;
+    const bool rest = (d & (half - 1)) != 0;
+    bool up = false;
+    switch (rnd) {
+      case round_mode_t::none:
+        // Truncation of the magnitude: a negative value with dropped ones gains a step.
+        r = (copy + ((any && sign) ? 1 : 0)) & tmask;
+        break;
+      case round_mode_t::round_to_zero: up = any && sign; break;
+      case round_mode_t::round_pos_infinity: up = any; break;
+      case round_mode_t::round_neg_infinity:
+      case round_mode_t::round_half_down: report_unimplemented(rnd, true); break;
+      case round_mode_t::round_half_up: up = top; break;
+      case round_mode_t::round_nearest:
+        if (top) up = half == 1 ? !sign : (!sign || rest);
+        break;
+      case round_mode_t::round_convergent: up = top && (rest || (copy & 1) != 0); break;
+    }
+    if (up) {
+      overflow = copy == max_positive;
+      r = (copy + 1) & tmask;
+      if (overflow && rnd == round_mode_t::round_pos_infinity) r &= ~most_negative;
+    }
+    if (r == most_negative) r = 0;
+  }
+  if (sat == saturate_mode_t::saturate) {
+    if (ah > ph && !overflow) {
+      const bool low = (copy & max_positive) != 0;
+      const bool arg_top = bits::bit(code, ph - al);
+      const bool dropped = ((code >> (ph - al)) & bits::mask(ah - ph)) != 0;
+      overflow = sign ? arg_top != low : dropped;
+    }
+    if (overflow) {
+      if (sign) {
+        if (t == 1) bound_stop(signed_saturate_line);
+        r = most_negative | 1;  // the negative of the largest value
+      } else {
+        r = max_positive;
+      }
+    }
+  }
+  return binary_value<sfixed_t>(ph, pl, r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// General paths, element by element
+// ---------------------------------------------------------------------------------------------
+
+// or_red of a's elements (hi downto lo); '0' when the range is empty.
+std_logic or_of(const logic_array& a, int hi, int lo) {
+  if (hi < lo) return zero;
+  return detail::or_red_general(a.slice(hi, lo));
+}
+
+ufixed_t reshape_unsigned_general(const ufixed_t& arg, int ph, int pl, round_mode_t rnd, saturate_mode_t sat) {
+  const int ah = arg.high();
+  const int al = arg.low();
+  ufixed_t r(ph, direction::downto, pl, zero);
+  for (int i = max(al, pl); i <= min(ah, ph); ++i) r.set(i, arg.get(i));
+  const ufixed_t copy = r;
+  bool overflow = false;
+  if (al < pl) {
+    const bool any = or_of(arg, pl - 1, al) == one;
+    const bool top = arg.get(pl - 1) == one;
+    const bool rest = or_of(arg, pl - 2, al) == one;
+    const bool k0 = !copy.is_null() && copy.get(pl) == one;
+    bool up = false;
+    switch (rnd) {
+      case round_mode_t::none:
+      case round_mode_t::round_to_zero: break;
+      case round_mode_t::round_pos_infinity: up = any; break;
+      case round_mode_t::round_neg_infinity:
+      case round_mode_t::round_half_down: report_unimplemented(rnd, false); break;
+      case round_mode_t::round_half_up:
+      case round_mode_t::round_nearest: up = top; break;
+      case round_mode_t::round_convergent: up = top && (rest || k0); break;
+    }
+    if (up) detail::round_up_general(copy, r, overflow);
+  }
+  if (sat == saturate_mode_t::saturate) {
+    if (ah > ph && !overflow) overflow = or_of(arg, ah, ph + 1) == one;
+    if (overflow) r.fill(one);
+  }
+  return r;
+}
+
+sfixed_t reshape_signed_general(const sfixed_t& arg, int ph, int pl, round_mode_t rnd, saturate_mode_t sat) {
+  const int ah = arg.high();
+  const int al = arg.low();
+  const std_ulogic sign = arg.get(ah);
+  const int first_sign = min(ah, ph);
+  sfixed_t r(ph, direction::downto, pl, zero);
+  for (int i = first_sign; i <= ph; ++i) r.set(i, sign);
+  for (int i = max(al, pl); i < first_sign; ++i) r.set(i, arg.get(i));
+  const sfixed_t copy = r;
+  bool overflow = false;
+  if (al < pl) {
+    const std_ulogic any = or_of(arg, pl - 1, al);
+    const bool top = arg.get(pl - 1) == one;
+    const std_ulogic rest = or_of(arg, pl - 2, al);
+    const bool k0 = copy.get(pl) == one;
+    bool up = false;
+    switch (rnd) {
+      case round_mode_t::none: r = detail::add_bit_general(copy, any & sign); break;
+      case round_mode_t::round_to_zero: up = any == one && sign == one; break;
+      case round_mode_t::round_pos_infinity: up = any == one; break;
+      case round_mode_t::round_neg_infinity:
+      case round_mode_t::round_half_down: report_unimplemented(rnd, true); break;
+      case round_mode_t::round_half_up: up = top; break;
+      case round_mode_t::round_nearest:
+        if (top) up = pl - al == 1 ? sign == zero : (sign == zero || (sign & rest) == one);
+        break;
+      case round_mode_t::round_convergent: up = top && (rest == one || k0); break;
+    }
+    if (up) {
+      detail::round_up_general(copy, r, overflow);
+      if (overflow && rnd == round_mode_t::round_pos_infinity) r.set(ph, zero);
+    }
+    // The most negative code becomes 0.
+    if (r.get(ph) == one && or_of(r, ph - 1, pl) == zero) r.set(ph, zero);
+  }
+  if (sat == saturate_mode_t::saturate) {
+    if (ah > ph && !overflow) {
+      const std_ulogic low = or_of(copy, ph - 1, pl);
+      const std_ulogic arg_top = arg.get(ph);
+      const bool t1 = sign == one && arg_top == zero && low == one;
+      const bool t2 = sign == one && arg_top == one && low == zero;
+      const bool t3 = sign == zero && or_of(arg, ah - 1, ph) == one;
+      overflow = t1 || t2 || t3;
+    }
+    if (overflow) {
+      if (sign == one) {
+        if (ph == pl) bound_stop(signed_saturate_line);
+        r.fill(zero);
+        r.set(ph, one);
+        r.set(pl, one);
+      } else {
+        r.fill(one);
+        r.set(ph, zero);
+      }
+    }
+  }
+  return r;
+}
+
+// Everything but the common case: the reports and stops, then either path.
+[[gnu::noinline]] ufixed_t reshape_unsigned_checked(const ufixed_t& arg, int ph, int pl, round_mode_t rnd,
+                                                    saturate_mode_t sat) {
+  check_unsigned(arg, ph, pl);
+  if (fast_operand(arg, ph, pl)) return reshape_unsigned_fast(arg, ph, pl, rnd, sat);
+  return reshape_unsigned_general(arg, ph, pl, rnd, sat);
+}
+
+[[gnu::noinline]] sfixed_t reshape_signed_checked(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
+                                                  saturate_mode_t sat) {
+  check_signed(arg, ph, pl);
+  if (fast_operand(arg, ph, pl)) return reshape_signed_fast(arg, ph, pl, rnd, sat);
+  return reshape_signed_general(arg, ph, pl, rnd, sat);
+}
+
+// The common case, tested first: a binary argument that passes every check without a report.
+bool plain_unsigned_case(const ufixed_t& arg, int ph, int pl) {
+  const int t = ph - pl + 1;
+  const int n = arg.length();
+  return arg.descending() && ph >= -1 && t >= 1 && t <= 64 && n >= 1 && n <= 64 && arg.high() >= pl - 1 &&
+         arg.low() <= ph + 1 && arg.all_binary();
+}
+
+bool plain_signed_case(const sfixed_t& arg, int ph, int pl) {
+  const int t = ph - pl + 1;
+  const int n = arg.length();
+  return arg.descending() && ph >= 0 && t >= 1 && t <= 64 && n >= 1 && n <= 64 && arg.high() >= pl &&
+         arg.low() <= ph && arg.all_binary();
+}
+
+ufixed_t reshape_unsigned(const ufixed_t& arg, int ph, int pl, round_mode_t rnd, saturate_mode_t sat) {
+  if (plain_unsigned_case(arg, ph, pl)) return reshape_unsigned_fast(arg, ph, pl, rnd, sat);
+  return reshape_unsigned_checked(arg, ph, pl, rnd, sat);
+}
+
+sfixed_t reshape_signed(const sfixed_t& arg, int ph, int pl, round_mode_t rnd, saturate_mode_t sat) {
+  if (plain_signed_case(arg, ph, pl)) return reshape_signed_fast(arg, ph, pl, rnd, sat);
+  return reshape_signed_checked(arg, ph, pl, rnd, sat);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// reshape
+// ---------------------------------------------------------------------------------------------
+
+ufixed_t reshape(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd, saturate_mode_t sat) {
+  return reshape_unsigned(arg, proto.high(), proto.low(), rnd, sat);
+}
+
+sfixed_t reshape(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd, saturate_mode_t sat) {
+  return reshape_signed(arg, proto.high(), proto.low(), rnd, sat);
+}
+
+// The (nbits, nbits_int) forms use the bounds of uproto/sproto without building them.
+ufixed_t reshape(const ufixed_t& arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
+  return reshape_unsigned(arg, nbits_int - 1, nbits_int - nbits, rnd, sat);
+}
+
+sfixed_t reshape(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
+  return reshape_signed(arg, nbits_int, nbits_int - nbits + 1, rnd, sat);
+}
+
+namespace detail {
+
+ufixed_t reshape_general(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd, saturate_mode_t sat) {
+  check_unsigned(arg, proto.high(), proto.low());
+  return reshape_unsigned_general(arg, proto.high(), proto.low(), rnd, sat);
+}
+
+sfixed_t reshape_general(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd, saturate_mode_t sat) {
+  check_signed(arg, proto.high(), proto.low());
+  return reshape_signed_general(arg, proto.high(), proto.low(), rnd, sat);
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// round_up
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// The incremented code into result, element for element from its left end.
+void store_code(logic_array& result, std::uint64_t code) {
+  if (result.descending()) {
+    result.set_code(code);
+  } else {
+    result.assign_elements(logic_array::from_code(result.high(), result.low(), code));
+  }
+}
+}  // namespace
+
+namespace detail {
+
+void round_up_general(const ufixed_t& arg, ufixed_t& result, bool& overflow) {
+  if (result.length() != arg.length()) report::bound_check_failed(0);
+  const int n = arg.length();
+  if (!el::all_defined(arg)) {
+    result.fill(std_ulogic::X);
+    overflow = false;
+    return;
+  }
+  bool carry = true;
+  for (int k = n - 1; k >= 0; --k) {
+    const bool x = el::is_high(arg.elem(k));
+    result.set_elem(k, el::from_bool(x != carry));
+    carry = x && carry;
+  }
+  overflow = carry;
+}
+
+void round_up_general(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
+  if (result.length() != arg.length()) report::bound_check_failed(1);
+  const int n = arg.length();
+  if (n == 0) bound_stop(592);
+  const std_ulogic top = arg.elem(0);
+  if (!el::all_defined(arg)) {
+    // The sum is all 'X': its sign differs from the top element unless that is 'X' itself,
+    // and or_red of it is 'X', not '0'.
+    result.fill(std_ulogic::X);
+    overflow = top != std_ulogic::X;
+    return;
+  }
+  bool carry = true;
+  bool any_one = false;
+  for (int k = n - 1; k >= 0; --k) {
+    const bool x = el::is_high(arg.elem(k));
+    const bool s = x != carry;
+    result.set_elem(k, el::from_bool(s));
+    any_one |= s;
+    carry = x && carry;
+  }
+  // The extension bit of the sum: the sign read as a bit, plus the carry.
+  any_one |= el::is_high(top) != carry;
+  overflow = top != result.elem(0) && any_one;
+}
+
+}  // namespace detail
+
+void round_up(const ufixed_t& arg, ufixed_t& result, bool& overflow) {
+  const int n = arg.length();
+  if (n >= 1 && n <= 64 && result.length() == n && arg.descending() && arg.all_binary()) {
+    const std::uint64_t code = arg.code();
+    overflow = code == bits::mask(n);
+    store_code(result, code + 1);
+    return;
+  }
+  detail::round_up_general(arg, result, overflow);
+}
+
+void round_up(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
+  const int n = arg.length();
+  if (n >= 1 && n <= 64 && result.length() == n && arg.descending() && arg.all_binary()) {
+    const std::uint64_t code = arg.code();
+    overflow = code == bits::mask(n - 1);
+    store_code(result, code + 1);
+    return;
+  }
+  detail::round_up_general(arg, result, overflow);
+}
+
+}  // namespace fixed_pt

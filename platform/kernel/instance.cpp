@@ -1,0 +1,26 @@
+#include "instance.hpp"
+
+#include "report.hpp"
+
+namespace kernel {
+
+instance::instance(std::string_view name, std::string_view unit, instance* parent)
+    : name_(name), unit_(unit), parent_(parent) {}
+
+std::string instance::path() const {
+  if (parent_ == nullptr) return "/" + name_;
+  return parent_->path() + "/" + name_;
+}
+
+instance& instance::add_child(std::string_view name, std::string_view unit) {
+  children_.push_back(std::make_unique<instance>(name, unit, this));
+  return *children_.back();
+}
+
+instance* instance::find_child(std::string_view name) const {
+  for (const auto& c : children_)
+    if (c->name() == name) return c.get();
+  return nullptr;
+}
+
+}  // namespace kernel

@@ -1,0 +1,40 @@
+// Typed binary files of 32-bit integers: raw 4-byte little-endian records, no header.
+// Built on C stdio, so report::exit_program's fflush(nullptr) flushes them on every exit.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kernel {
+
+enum class file_mode { read, write };
+
+class int_file {
+public:
+  int_file() = default;
+  int_file(const int_file&) = delete;
+  int_file& operator=(const int_file&) = delete;
+  ~int_file() { close(); }
+
+  // Opens name for reading, or for writing (created or truncated). Failure is the fatal
+  // error "open: cannot open file <name>".
+  void open(std::string_view name, file_mode mode);
+  bool is_open() const { return f_ != nullptr; }
+  const std::string& file_name() const { return name_; }
+  void close();
+
+  // True when no byte is left (reads one byte ahead and puts it back).
+  bool end_of_file();
+  // One record; fewer than 4 bytes left is the fatal error "read_scalar failed".
+  std::int32_t read();
+  // One record, flushed at once; a failed write is the fatal error "write_scalar failed".
+  void write(std::int32_t value);
+
+private:
+  std::FILE* f_ = nullptr;
+  std::string name_;
+};
+
+}  // namespace kernel

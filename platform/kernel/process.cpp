@@ -1,0 +1,50 @@
+#include "process.hpp"
+
+#include <exception>
+#include <string>
+
+#include "instance.hpp"
+#include "report.hpp"
+#include "signal_base.hpp"
+
+namespace kernel {
+
+process_base::process_base(instance& owner, std::string_view name, bool thread, body_fn body,
+                           void* context)
+    : body_(body), context_(context), thread_(thread), owner_(&owner), name_(name) {}
+
+std::string process_base::path() const { return owner_->path() + ":" + name_; }
+
+process_base& process_base::sensitive_to(signal_base& s) {
+  s.add_sensitive(*this);
+  return *this;
+}
+
+void task::promise_type::unhandled_exception() {
+  const std::string who = process ? process->path() : std::string("?");
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    report::fatal("uncaught exception in process " + who + ": " + e.what());
+  } catch (...) {
+    report::fatal("uncaught exception in process " + who);
+  }
+}
+
+thread_process::thread_process(instance& owner, std::string_view name, task body)
+    : process_base(owner, name, true, &thread_process::resume, this), handle_(body.release()) {
+  handle_.promise().process = this;
+}
+
+thread_process::~thread_process() {
+  if (handle_) handle_.destroy();
+}
+
+void thread_process::resume(void* self) {
+  auto& t = *static_cast<thread_process*>(self);
+  if (t.handle_.done()) return;
+  if (t.condition_ != nullptr && !t.condition_(t.condition_context_)) return;  // wait on
+  t.handle_.resume();
+}
+
+}  // namespace kernel

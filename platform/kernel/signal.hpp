@@ -1,0 +1,177 @@
+// kernel::signal<T>: a signal of any value type with copy and ==: std_ulogic, the logic
+// array types (logic_array, signed_, sfixed_t, ...), fixed_pt's 2-D arrays and double.
+//
+// A signal holds its current value, its value before the last event, its driving value (the
+// value its driver last assigned) and the event/activity flags. A vector signal is one object:
+// an event on any element is an event of the vector. A port is a reference to its actual's
+// signal object; a port tied to a constant or left open gets a signal of its own.
+//
+//   kernel::signal<std_ulogic> clk{inst, "clk", '0'_sl};
+//   clk.assign(~clk.read());            // takes effect in the next delta cycle
+//   if (rising_edge(clk)) ...
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "signal_base.hpp"
+#include "std/logic_array.hpp"
+#include "std/std_logic.hpp"
+
+namespace kernel {
+
+namespace detail {
+
+template <class T>
+inline constexpr bool is_logic_array = std::is_base_of_v<std_logic_1164::logic_array, T>;
+
+// Values of the same length (and, for arrays, the kernel keeps the signal's own bounds).
+// An inline value (at most 64 elements) is its four plane words, stored one after another.
+inline constexpr std::size_t inline_bytes = sizeof(std::uint64_t) * std_logic_1164::logic_array::n_planes;
+
+template <class T>
+bool same_value(const T& a, const T& b) {
+  if constexpr (is_logic_array<T>) {
+    if (a.fits_inline()) return std::memcmp(a.plane(0), b.plane(0), inline_bytes) == 0;
+    return a.same_elements(b);
+  } else {
+    return a == b;
+  }
+}
+
+// Copies src's elements into dst, from the left, keeping dst's bounds. For arrays the lengths
+// must match (checked by the callers that take user values).
+template <class T>
+void copy_value(T& dst, const T& src) {
+  if constexpr (is_logic_array<T>) {
+    if (dst.fits_inline() && dst.dir() == src.dir()) {
+      std::memcpy(dst.plane(0), src.plane(0), inline_bytes);
+    } else {
+      dst.assign_elements(src);
+    }
+  } else {
+    dst = src;
+  }
+}
+
+[[noreturn]] void length_mismatch(const signal_base& s, int expected, int got);
+
+std::string image_of(std_logic_1164::std_ulogic v);
+std::string image_of(const std_logic_1164::logic_array& v);
+std::string image_of(double v);
+template <class T>
+std::string image_of(const T& v) {
+  if constexpr (requires { v.rows; }) {
+    std::string s;
+    for (const auto& r : v.rows) {
+      if (!s.empty()) s += ' ';
+      s += r.image();
+    }
+    return s;
+  } else {
+    return "?";
+  }
+}
+
+}  // namespace detail
+
+template <class T>
+class signal final : public signal_base {
+public:
+  using value_type = T;
+
+  signal() = default;
+  signal(instance& owner, std::string_view name, const T& initial) { declare(owner, name, initial); }
+
+  // Names the signal, records it in owner and sets value, last value and driving value.
+  // For arrays the initial value fixes the bounds for good.
+  void declare(instance& owner, std::string_view name, const T& initial) {
+    cur_ = initial;
+    last_ = initial;
+    next_ = initial;
+    declare_base(owner, name);
+  }
+
+  const T& read() const { return cur_; }
+  // The value before the last event (the initial value while there was none).
+  const T& last_value() const { return last_; }
+  const T& driving_value() const { return next_; }
+
+  // Zero-delay assignment: v becomes the value in the next delta cycle; assigning the value
+  // already held makes the signal active without an event. The last assignment in a cycle
+  // wins. Arrays: v must have the signal's length; its elements are taken from the left.
+  void assign(const T& v) {
+    check_length(v);
+    detail::copy_value(next_, v);
+    mark_pending();
+  }
+
+  // Sets value, last value and driving value at once, without a transaction (elaboration:
+  // out ports start as 'U').
+  void force(const T& v) {
+    check_length(v);
+    detail::copy_value(next_, v);
+    detail::copy_value(cur_, v);
+    detail::copy_value(last_, v);
+  }
+  // Arrays: every element of value, last value and driving value set to v.
+  void force_fill(std_logic_1164::std_ulogic v)
+    requires detail::is_logic_array<T>
+  {
+    cur_.fill(v);
+    last_.fill(v);
+    next_.fill(v);
+  }
+
+  std::string image() const override { return detail::image_of(cur_); }
+
+private:
+  void check_length(const T& v) const {
+    if constexpr (detail::is_logic_array<T>) {
+      if (v.length() != cur_.length()) [[unlikely]] detail::length_mismatch(*this, cur_.length(), v.length());
+    }
+  }
+
+  bool apply() override {
+    active_cycle_ = detail::g_cycle;
+    if constexpr (detail::is_logic_array<T>) {
+      // The three values share the signal's bounds: either all inline or all on the heap.
+      if (cur_.fits_inline()) return apply_inline();
+    }
+    if (detail::same_value(next_, cur_)) return false;
+    detail::copy_value(last_, cur_);
+    detail::copy_value(cur_, next_);
+    event_cycle_ = detail::g_cycle;
+    return true;
+  }
+
+  bool apply_inline() {
+    std::uint64_t* cur = cur_.plane(0);
+    const std::uint64_t* next = next_.plane(0);
+    if (std::memcmp(cur, next, detail::inline_bytes) == 0) return false;
+    std::memcpy(last_.plane(0), cur, detail::inline_bytes);
+    std::memcpy(cur, next, detail::inline_bytes);
+    event_cycle_ = detail::g_cycle;
+    return true;
+  }
+
+  T cur_{};
+  T last_{};
+  T next_{};
+};
+
+// std_logic_1164's edge functions on a signal: an event now, and the value and last value
+// read through to_x01 are '1' and '0' (rising) or '0' and '1' (falling).
+inline bool rising_edge(const signal<std_logic_1164::std_ulogic>& s) {
+  return std_logic_1164::rising_edge(s.event(), s.read(), s.last_value());
+}
+inline bool falling_edge(const signal<std_logic_1164::std_ulogic>& s) {
+  return std_logic_1164::falling_edge(s.event(), s.read(), s.last_value());
+}
+
+}  // namespace kernel

@@ -1,0 +1,57 @@
+#include "signal_base.hpp"
+
+#include <string>
+
+#include "instance.hpp"
+#include "process.hpp"
+#include "report.hpp"
+#include "signal.hpp"
+
+namespace kernel {
+
+namespace detail {
+void register_signal(signal_base& s);  // scheduler.cpp
+
+void length_mismatch(const signal_base& s, int expected, int got) {
+  report::fatal("length mismatch in assignment to signal " + s.path() + ": " + std::to_string(got) +
+                " elements for " + std::to_string(expected));
+}
+
+std::string image_of(std_logic_1164::std_ulogic v) {
+  return std::string{'\'', std_logic_1164::to_char(v), '\''};
+}
+
+std::string image_of(const std_logic_1164::logic_array& v) { return v.image(); }
+
+std::string image_of(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+}  // namespace detail
+
+std::string signal_base::path() const {
+  return (owner_ ? owner_->path() : std::string()) + ":" + name_;
+}
+
+void signal_base::declare_base(instance& owner, std::string_view name) {
+  if (owner_ != nullptr) report::fatal("signal " + path() + " declared twice");
+  name_ = name;
+  owner_ = &owner;
+  owner.add_signal(*this);
+  detail::register_signal(*this);
+}
+
+void signal_base::declare_driver(process_base& p) {
+  if (driver_ != nullptr && driver_ != &p)
+    report::fatal("signal " + path() + " is driven by both " + driver_->path() + " and " + p.path());
+  driver_ = &p;
+}
+
+void signal_base::check_driver() {
+  process_base* p = detail::g_current;
+  if (p == nullptr) return;  // assignments at elaboration claim nothing
+  declare_driver(*p);
+}
+
+}  // namespace kernel

@@ -1,0 +1,118 @@
+// fir_stage: one tap of the transposed FIR filter.
+//
+// The tap requantises its sample, coefficient and incoming partial sum into its input format,
+// multiplies sample and coefficient into its output format, keeps the partial sum in a
+// register loaded at each rising clock edge with in_valid '1', and presents register plus
+// product on y_out. Optional registers: the input registers (xin, hin, valid) and the
+// pipeline register (prod, p_valid); every register has the synchronous reset srst.
+#pragma once
+
+#include "fir_stage_pkg.hpp"
+#include "fixed_pt/fixed_pt.hpp"
+#include "kernel/kernel.hpp"
+
+struct fir_stage_generics {
+  int nbits_in = 0;
+  int nbits_in_int = 0;
+  int nbits_out = 0;
+  int nbits_out_int = 0;
+  bool has_in_reg = false;
+  bool has_pipe_reg = false;
+  bool has_out_reg = false;  // no effect
+  fir_stage_pkg::fir_stage_mode_t fir_mode = fir_stage_pkg::fir_stage_mode_t::transposed;  // no effect
+  fixed_pt::round_mode_t round_mode = fixed_pt::round_mode_t::none;
+  fixed_pt::saturate_mode_t saturate_mode = fixed_pt::saturate_mode_t::none;
+};
+
+// Ports bound by reference: each is its actual's signal object.
+struct fir_stage_ports {
+  kernel::signal<std_logic_1164::std_ulogic>& srst;
+  kernel::signal<std_logic_1164::std_ulogic>& clk;
+  kernel::signal<std_logic_1164::std_ulogic>& in_valid;
+  kernel::signal<fixed_pt::sfixed_t>& x_in;
+  kernel::signal<fixed_pt::sfixed_t>& y_in;
+  kernel::signal<fixed_pt::sfixed_t>& h_in;
+  kernel::signal<std_logic_1164::std_ulogic>& out_valid;
+  kernel::signal<fixed_pt::sfixed_t>& x_out;
+  kernel::signal<fixed_pt::sfixed_t>& y_out;
+};
+
+class fir_stage {
+public:
+  // Elaborates the unit and its body `behavioral` in inst: initialises its packages, sets the
+  // out ports to 'U', creates the signals and registers the four processes.
+  fir_stage(kernel::instance& inst, const fir_stage_generics& generics, const fir_stage_ports& ports);
+  fir_stage(const fir_stage&) = delete;
+  fir_stage& operator=(const fir_stage&) = delete;
+
+  // The processes, in registration order.
+  void proc_in_reg_y();
+  void proc_in_reg_hx();
+  void proc_pipe_reg();
+  void proc_out_reg();
+
+  const fir_stage_generics& generics() const { return generics_; }
+
+private:
+  // The last arguments and result of one of the stage's pure computations. The formats are
+  // fixed at elaboration, so unchanged arguments give the same result: a run whose inputs did
+  // not change re-schedules the value it holds instead of recomputing it. Disabled where the
+  // computation could report (its reports must repeat).
+  struct memo {
+    fixed_pt::sfixed_t a;
+    fixed_pt::sfixed_t b;
+    fixed_pt::sfixed_t result;
+    bool valid = false;
+    bool enabled = false;
+    bool holds(const fixed_pt::sfixed_t& x) const { return valid && a.same_elements(x); }
+    bool holds(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& y) const {
+      return valid && a.same_elements(x) && b.same_elements(y);
+    }
+    const fixed_pt::sfixed_t& store(const fixed_pt::sfixed_t& x, fixed_pt::sfixed_t&& r);
+    const fixed_pt::sfixed_t& store(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& y, fixed_pt::sfixed_t&& r);
+  };
+
+  static void elaborate_unit(const fir_stage_ports& ports);
+  void register_processes();
+
+  // The stage's computations, each through its memo.
+  const fixed_pt::sfixed_t& to_input_format(memo& m, const fixed_pt::sfixed_t& arg);
+  const fixed_pt::sfixed_t& to_output_format(memo& m, const fixed_pt::sfixed_t& arg);
+  const fixed_pt::sfixed_t& product(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& h);
+  const fixed_pt::sfixed_t& sum(const fixed_pt::sfixed_t& y, const fixed_pt::sfixed_t& prod);
+
+  // Assigns a requantised value to one of the stage's own registers, stopping the run when
+  // its length differs from the target's.
+  static void assign_checked(kernel::signal<fixed_pt::sfixed_t>& target, const fixed_pt::sfixed_t& value, int line);
+  static void set_checked(fixed_pt::sfixed_t& target, const fixed_pt::sfixed_t& value, int line);
+
+  kernel::instance& inst_;
+  fir_stage_generics generics_;
+  fir_stage_ports port_;
+
+  // Formats fixed at elaboration, and the reset values in them.
+  fixed_pt::sfixed_t in_proto_;
+  fixed_pt::sfixed_t out_proto_;
+  fixed_pt::sfixed_t in_zero_;
+  fixed_pt::sfixed_t out_zero_;
+
+  // Signals of the body, in declaration order.
+  kernel::signal<fixed_pt::sfixed_t> xin_;
+  kernel::signal<fixed_pt::sfixed_t> yin_;
+  kernel::signal<fixed_pt::sfixed_t> hin_;
+  kernel::signal<fixed_pt::sfixed_t> prod_;
+  kernel::signal<std_logic_1164::std_ulogic> valid_;
+  kernel::signal<std_logic_1164::std_ulogic> p_valid_;
+
+  // Process variables of proc_pipe_reg and proc_out_reg.
+  fixed_pt::sfixed_t p_;
+  fixed_pt::sfixed_t yout_;
+
+  memo y_in_memo_;   // y_in into the input format
+  memo x_in_memo_;   // x_in into the input format
+  memo h_in_memo_;   // h_in into the input format
+  memo x_out_memo_;  // x_in into the output format
+  memo product_memo_;
+  memo sum_memo_;
+};
+

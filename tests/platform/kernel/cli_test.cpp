@@ -1,0 +1,175 @@
+// The program as a whole, run through a small design binary: exit statuses, the exact
+// report and fatal lines, the option errors and the files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string program = "kernel_test_design";
+
+struct outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kernel_cli_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the design binary in dir with the environment settings env ("A=1 B=2").
+  outcome run(const std::string& design, const std::string& args, const std::string& env = "") const {
+    const std::string cmd = "cd '" + dir.string() + "' && env KERNEL_TEST_DESIGN=" + design + " " + env + " '" +
+                            TEST_DESIGN_PATH + "' " + args + " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(cmd.c_str());
+    outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = slurp(dir / "stdout.txt");
+    o.err = slurp(dir / "stderr.txt");
+    return o;
+  }
+  void write_input(const std::vector<unsigned char>& bytes) const {
+    std::ofstream f(dir / "in.dat", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path dir;
+};
+
+struct run_case {
+  const char* name;
+  const char* design;
+  const char* env;
+  const char* args;
+  int status;
+  std::string err;
+};
+
+const std::string sim_failed = program + ":error: simulation failed\n";
+const std::string boom = "test_unit:12:3:@40ns:(assertion error): boom\n";
+const std::string stop_for_error = program + ":error: assertion of severity error at or above the stop level\n";
+
+void PrintTo(const run_case& c, std::ostream* os) { *os << c.name; }
+
+class RunCaseTest : public CliTest, public ::testing::WithParamInterface<run_case> {};
+
+TEST_P(RunCaseTest, ExitStatusAndStandardError) {
+  const run_case c = GetParam();
+  const outcome o = run(c.design, c.args, c.env);
+  EXPECT_EQ(o.status, c.status);
+  EXPECT_EQ(o.err, c.err);
+  EXPECT_EQ(o.out, "elaborated\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunCaseTest,
+    ::testing::Values(
+        run_case{"StopTime", "clock", "", "--stop-time=100ns", 0, ""},
+        run_case{"StopTimeExpectingFailure", "clock", "", "--stop-time=100ns --expect-failure", 1, ""},
+        run_case{"NothingLeftToDo", "quiet", "", "", 0, ""},
+        run_case{"ErrorBelowDefaultStopLevel", "report", "", "--stop-time=50ns", 0, boom},
+        run_case{"ErrorAtStopLevelError", "report", "", "--stop-level=error --stop-time=50ns", 1,
+                 boom + stop_for_error + sim_failed},
+        run_case{"ErrorAtStopLevelExpectingFailure", "report", "", "--stop-level=error --expect-failure", 0,
+                 boom + stop_for_error + sim_failed},
+        run_case{"FailureAtDefaultStopLevel", "report", "REPORT_SEVERITY=failure", "", 1,
+                 "test_unit:12:3:@40ns:(assertion failure): boom\n" + program +
+                     ":error: assertion of severity failure at or above the stop level\n" + sim_failed},
+        run_case{"FailureWithStopLevelNone", "report", "REPORT_SEVERITY=failure", "--stop-level=none --stop-time=50ns",
+                 0, "test_unit:12:3:@40ns:(assertion failure): boom\n"},
+        run_case{"NoteBelowStopLevelWarning", "report", "REPORT_SEVERITY=note", "--stop-level=warning --stop-time=1us",
+                 0, "test_unit:12:3:@40ns:(assertion note): boom\n"},
+        run_case{"WarningAtStopLevelWarning", "report", "REPORT_SEVERITY=warning", "--stop-level=warning", 1,
+                 "test_unit:12:3:@40ns:(assertion warning): boom\n" + program +
+                     ":error: assertion of severity warning at or above the stop level\n" + sim_failed},
+        run_case{"DeltaLimit", "oscillate", "", "--max-deltas=50", 1,
+                 program + ":error: delta cycle limit 50 exceeded at 60ns\n" + sim_failed},
+        run_case{"BoundCheckFailure", "bound", "", "", 1,
+                 program + ":error: bound check failure at ../../../src/test_unit:42\n" + sim_failed},
+        run_case{"ElaborationOnly", "clock", "", "--elab-only", 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, BadOptionExitsWithTwoBeforeElaborating) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--bogus", "unknown option '--bogus'"},
+      {"--stop-time=5", "invalid value '5' for option '--stop-time'"},
+      {"--stop-level=fatal", "invalid value 'fatal' for option '--stop-level'"},
+      {"--max-deltas=many", "invalid value 'many' for option '--max-deltas'"},
+  };
+  for (const auto& [arg, message] : cases) {
+    const outcome o = run("clock", std::string("--stop-time=1ns ") + arg);
+    EXPECT_EQ(o.status, 2) << arg;
+    EXPECT_EQ(o.out, "") << arg;
+    EXPECT_EQ(o.err, program + ": " + message + "\nTry '" + program + " --help' for more information.\n");
+  }
+}
+
+TEST_F(CliTest, HelpGoesToStandardOutput) {
+  const outcome o = run("clock", "--help");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out.rfind("Usage: " + program + " [OPTION]...\n", 0), 0u) << o.out;
+  for (const char* opt : {"--stop-time=TIME", "--stop-level=LEVEL", "--max-deltas=N", "--expect-failure",
+                          "--elab-only", "--help"})
+    EXPECT_NE(o.out.find(opt), std::string::npos) << opt;
+}
+
+TEST_F(CliTest, CopiesRecordsUntilTheInputEnds) {
+  write_input({1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0, 0x80, 0, 0});
+  const outcome o = run("copy", "--stop-time=100ns");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(slurp(dir / "out.dat"), slurp(dir / "in.dat"));
+}
+
+TEST_F(CliTest, TrailingPartialRecordStopsTheRunAfterTheCompleteOnes) {
+  write_input({1, 0, 0, 0, 2, 0, 0, 0, 3, 0});
+  const outcome o = run("copy", "--stop-time=1us");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, program + ":error: read_scalar failed\n" + sim_failed);
+  EXPECT_EQ(slurp(dir / "out.dat"), std::string("\1\0\0\0\2\0\0\0", 8));
+}
+
+TEST_F(CliTest, MissingInputIsAnElaborationErrorAndCreatesNoOutput) {
+  const outcome o = run("copy", "");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, program + ":error: open: cannot open file in.dat\n");
+  EXPECT_FALSE(fs::exists(dir / "out.dat"));
+}
+
+TEST_F(CliTest, ElaborationOnlyOpensAndTruncatesTheFiles) {
+  write_input({1, 0, 0, 0});
+  {
+    std::ofstream f(dir / "out.dat");
+    f << "old contents";
+  }
+  const outcome o = run("copy", "--elab-only");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(fs::file_size(dir / "out.dat"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Typed binary files of 32-bit integers.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/int_file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IntFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("int_file_test_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string path(const char* name) const { return (dir / name).string(); }
+  void write_bytes(const char* name, const std::vector<unsigned char>& bytes) const {
+    std::ofstream f(path(name), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<unsigned char> read_bytes(const char* name) const {
+    std::ifstream f(path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path dir;
+};
+
+TEST_F(IntFileTest, RecordsAreLittleEndianTwosComplement) {
+  kernel::int_file out;
+  out.open(path("w.dat"), kernel::file_mode::write);
+  out.write(0x01020304);
+  out.write(-2);
+  out.write(-2147483647 - 1);
+  EXPECT_EQ(read_bytes("w.dat"), (std::vector<unsigned char>{4, 3, 2, 1, 0xfe, 0xff, 0xff, 0xff, 0, 0, 0, 0x80}));
+}
+
+TEST_F(IntFileTest, EveryWriteIsFlushedAtOnce) {
+  kernel::int_file out;
+  out.open(path("w.dat"), kernel::file_mode::write);
+  out.write(7);
+  EXPECT_EQ(fs::file_size(path("w.dat")), 4u);  // while the file is still open
+  out.write(8);
+  EXPECT_EQ(fs::file_size(path("w.dat")), 8u);
+}
+
+TEST_F(IntFileTest, OpeningForWritingTruncates) {
+  write_bytes("w.dat", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  kernel::int_file out;
+  out.open(path("w.dat"), kernel::file_mode::write);
+  EXPECT_EQ(fs::file_size(path("w.dat")), 0u);
+}
+
+TEST_F(IntFileTest, ReadsRecordsUntilNoByteIsLeft) {
+  write_bytes("r.dat", {0xff, 0x7f, 0, 0, 0x00, 0x80, 0xff, 0xff});
+  kernel::int_file in;
+  in.open(path("r.dat"), kernel::file_mode::read);
+  std::vector<std::int32_t> got;
+  while (!in.end_of_file()) got.push_back(in.read());
+  EXPECT_EQ(got, (std::vector<std::int32_t>{32767, -32768}));
+  EXPECT_TRUE(in.end_of_file());
+}
+
+TEST_F(IntFileTest, EmptyFileIsAtEndAtOnce) {
+  write_bytes("r.dat", {});
+  kernel::int_file in;
+  in.open(path("r.dat"), kernel::file_mode::read);
+  EXPECT_TRUE(in.end_of_file());
+}
+
+TEST_F(IntFileTest, EndTestDoesNotConsumeTheByteItLooksAt) {
+  write_bytes("r.dat", {5, 0, 0, 0});
+  kernel::int_file in;
+  in.open(path("r.dat"), kernel::file_mode::read);
+  EXPECT_FALSE(in.end_of_file());
+  EXPECT_FALSE(in.end_of_file());
+  EXPECT_EQ(in.read(), 5);
+}
+
+using IntFileDeathTest = IntFileTest;
+
+TEST_F(IntFileDeathTest, PartialTrailingRecordIsAFailedRead) {
+  write_bytes("r.dat", {1, 0, 0, 0, 2, 0, 0, 0, 3, 0});  // 10 bytes
+  kernel::int_file in;
+  in.open(path("r.dat"), kernel::file_mode::read);
+  EXPECT_EQ(in.read(), 1);
+  EXPECT_EQ(in.read(), 2);
+  EXPECT_FALSE(in.end_of_file());
+  EXPECT_EXIT(in.read(), ::testing::ExitedWithCode(1), "^tb_fir_parallel:error: read_scalar failed\n$");
+}
+
+TEST_F(IntFileDeathTest, MissingFileIsAnOpenError) {
+  kernel::int_file in;
+  const std::string name = path("missing.dat");
+  EXPECT_EXIT(in.open(name, kernel::file_mode::read), ::testing::ExitedWithCode(1),
+              "^tb_fir_parallel:error: open: cannot open file " + name + "\n$");
+}
+
+TEST_F(IntFileDeathTest, UnwritablePathIsAnOpenError) {
+  kernel::int_file out;
+  const std::string name = path("no_such_dir/out.dat");
+  EXPECT_EXIT(out.open(name, kernel::file_mode::write), ::testing::ExitedWithCode(1),
+              "open: cannot open file .*no_such_dir/out.dat\n$");
+}
+
+TEST_F(IntFileDeathTest, RecordsWrittenBeforeAFatalErrorStayInTheFile) {
+  const std::string name = path("w.dat");
+  EXPECT_EXIT(
+      {
+        kernel::int_file out;
+        out.open(name, kernel::file_mode::write);
+        out.write(1);
+        out.write(2);
+        kernel::int_file missing;
+        missing.open(path("missing.dat"), kernel::file_mode::read);
+      },
+      ::testing::ExitedWithCode(1), "cannot open file");
+  EXPECT_EQ(read_bytes("w.dat"), (std::vector<unsigned char>{1, 0, 0, 0, 2, 0, 0, 0}));
+}
+
+}  // namespace
