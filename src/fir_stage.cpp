@@ -6,6 +6,7 @@
 #include "std/std_logic.hpp"
 
 using fixed_pt::sfixed_t;
+using std_logic_1164::logic_array;
 using std_logic_1164::operator""_sl;
 using std_logic_1164::std_ulogic;
 
@@ -27,9 +28,45 @@ constexpr int line_p_product = 113;
 constexpr int line_prod_reset = 117;
 constexpr int line_yout_sum = 134;
 
-sfixed_t all_u(const sfixed_t& proto) { return sfixed_t(proto.high(), std_logic_1164::direction::downto, proto.low(), std_ulogic::U); }
+sfixed_t all_u(const sfixed_t& proto) {
+  return sfixed_t(proto.high(), std_logic_1164::direction::downto, proto.low(), std_ulogic::U);
+}
+
+// The same elements in the same positions; for up to 64 elements a compare of four words.
+bool same_elements(const logic_array& a, const logic_array& b) {
+  if (a.length() != b.length()) return false;
+  if (!a.fits_inline()) return a.same_elements(b);
+  for (int p = 0; p < logic_array::n_planes; ++p)
+    if (a.plane(p)[0] != b.plane(p)[0]) return false;
+  return true;
+}
+
+// dst := src, bounds included; for up to 64 elements of the same shape a copy of four words.
+void copy_value(logic_array& dst, const logic_array& src) {
+  if (dst.fits_inline() && dst.same_bounds(src)) {
+    for (int p = 0; p < logic_array::n_planes; ++p) dst.plane(p)[0] = src.plane(p)[0];
+  } else {
+    dst = src;
+  }
+}
 
 }  // namespace
+
+bool fir_stage::memo::holds(const sfixed_t& x) const { return valid && same_elements(a, x); }
+
+bool fir_stage::memo::holds(const sfixed_t& x, const sfixed_t& y) const {
+  return valid && same_elements(a, x) && same_elements(b, y);
+}
+
+void fir_stage::memo::remember(const sfixed_t& x) {
+  copy_value(a, x);
+  valid = enabled;
+}
+
+void fir_stage::memo::remember(const sfixed_t& x, const sfixed_t& y) {
+  copy_value(b, y);
+  remember(x);
+}
 
 fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics, const fir_stage_ports& ports)
     : inst_(inst), generics_(generics), port_(ports) {
@@ -47,49 +84,16 @@ fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics,
   valid_.declare(inst_, "valid", std_ulogic::U);
   p_valid_.declare(inst_, "p_valid", std_ulogic::U);
 
-  // With a target whose top index is 0 or more no requantisation here can report (the
-  // sum's format covers both operands), and none and the other implemented rounding modes
-  // report nothing: then the results depend on the arguments alone.
+  // With targets whose top index is 0 or more no requantisation here can report (the sum's
+  // format covers both operands), and none and the other implemented rounding modes report
+  // nothing: then every result depends on its arguments alone.
   const bool silent = generics_.nbits_in_int >= 0 && generics_.nbits_out_int >= 0 &&
                       generics_.round_mode != fixed_pt::round_mode_t::round_neg_infinity &&
                       generics_.round_mode != fixed_pt::round_mode_t::round_half_down;
-  for (memo* m : {&y_in_memo_, &x_in_memo_, &h_in_memo_, &x_out_memo_, &product_memo_, &sum_memo_}) m->enabled = silent;
+  for (memo* m : {&y_in_memo_, &x_in_memo_, &h_in_memo_, &x_out_memo_, &product_memo_, &sum_memo_})
+    m->enabled = silent;
 
   register_processes();
-}
-
-const sfixed_t& fir_stage::memo::store(const sfixed_t& x, sfixed_t&& r) {
-  a = x;
-  result = std::move(r);
-  valid = enabled;
-  return result;
-}
-
-const sfixed_t& fir_stage::memo::store(const sfixed_t& x, const sfixed_t& y, sfixed_t&& r) {
-  b = y;
-  return store(x, std::move(r));
-}
-
-const sfixed_t& fir_stage::to_input_format(memo& m, const sfixed_t& arg) {
-  if (m.holds(arg)) return m.result;
-  return m.store(arg, fixed_pt::to_sfixed(arg, in_proto_));
-}
-
-const sfixed_t& fir_stage::to_output_format(memo& m, const sfixed_t& arg) {
-  if (m.holds(arg)) return m.result;
-  return m.store(arg, fixed_pt::to_sfixed(arg, out_proto_));
-}
-
-// xin * hin into the output format with the default modes.
-const sfixed_t& fir_stage::product(const sfixed_t& x, const sfixed_t& h) {
-  if (product_memo_.holds(x, h)) return product_memo_.result;
-  return product_memo_.store(x, h, fixed_pt::to_sfixed(x * h, p_));
-}
-
-// yin + prod into the output format with the stage's own modes.
-const sfixed_t& fir_stage::sum(const sfixed_t& y, const sfixed_t& prod) {
-  if (sum_memo_.holds(y, prod)) return sum_memo_.result;
-  return sum_memo_.store(y, prod, fixed_pt::to_sfixed(y + prod, yout_, generics_.round_mode, generics_.saturate_mode));
 }
 
 // The unit part: the packages, then the out ports, which start as 'U' (and, being their
@@ -132,6 +136,14 @@ void fir_stage::register_processes() {
   yout_ = all_u(out_proto_);
 }
 
+const sfixed_t& fir_stage::requantised(memo& m, sfixed_t& last, const sfixed_t& arg, const sfixed_t& proto) {
+  if (!m.holds(arg)) {
+    last = fixed_pt::to_sfixed(arg, proto);
+    m.remember(arg);
+  }
+  return last;
+}
+
 void fir_stage::assign_checked(kernel::signal<sfixed_t>& target, const sfixed_t& value, int line) {
   if (value.length() != target.read().length()) report::bound_check_failure(source_unit, line);
   target.assign(value);
@@ -148,7 +160,7 @@ void fir_stage::proc_in_reg_y() {
   if (port_.srst.read() == '1'_sl) {
     assign_checked(yin_, in_zero_, line_yin_reset);
   } else if (port_.in_valid.read() == '1'_sl) {
-    assign_checked(yin_, to_input_format(y_in_memo_, port_.y_in.read()), line_yin_load);
+    assign_checked(yin_, requantised(y_in_memo_, y_in_value_, port_.y_in.read(), in_proto_), line_yin_load);
   }
 }
 
@@ -156,8 +168,8 @@ void fir_stage::proc_in_reg_y() {
 // sample passed on to the next tap, never registered.
 void fir_stage::proc_in_reg_hx() {
   if (!generics_.has_in_reg) {
-    assign_checked(xin_, to_input_format(x_in_memo_, port_.x_in.read()), line_xin_follow);
-    assign_checked(hin_, to_input_format(h_in_memo_, port_.h_in.read()), line_hin_follow);
+    assign_checked(xin_, requantised(x_in_memo_, x_in_value_, port_.x_in.read(), in_proto_), line_xin_follow);
+    assign_checked(hin_, requantised(h_in_memo_, h_in_value_, port_.h_in.read(), in_proto_), line_hin_follow);
     valid_.assign(port_.in_valid.read());
   } else if (kernel::rising_edge(port_.clk)) {
     if (port_.srst.read() == '1'_sl) {
@@ -167,18 +179,22 @@ void fir_stage::proc_in_reg_hx() {
     } else {
       valid_.assign(port_.in_valid.read());
       if (port_.in_valid.read() == '1'_sl) {
-        assign_checked(xin_, to_input_format(x_in_memo_, port_.x_in.read()), line_xin_reg_load);
-        assign_checked(hin_, to_input_format(h_in_memo_, port_.h_in.read()), line_hin_reg_load);
+        assign_checked(xin_, requantised(x_in_memo_, x_in_value_, port_.x_in.read(), in_proto_), line_xin_reg_load);
+        assign_checked(hin_, requantised(h_in_memo_, h_in_value_, port_.h_in.read(), in_proto_), line_hin_reg_load);
       }
     }
   }
-  port_.x_out.assign(to_output_format(x_out_memo_, port_.x_in.read()));
+  port_.x_out.assign(requantised(x_out_memo_, x_out_value_, port_.x_in.read(), out_proto_));
 }
 
 // The product in the output format, registered at every rising edge outside reset whatever
-// the valid flag (only p_valid carries validity).
+// the valid flag (only p_valid carries validity). p keeps the last product, so unchanged
+// operands leave it as it is.
 void fir_stage::proc_pipe_reg() {
-  set_checked(p_, product(xin_.read(), hin_.read()), line_p_product);
+  if (!product_memo_.holds(xin_.read(), hin_.read())) {
+    set_checked(p_, fixed_pt::to_sfixed(xin_.read() * hin_.read(), p_), line_p_product);
+    product_memo_.remember(xin_.read(), hin_.read());
+  }
   if (!generics_.has_pipe_reg) {
     assign_checked(prod_, p_, line_prod_load);
     p_valid_.assign(valid_.read());
@@ -196,7 +212,12 @@ void fir_stage::proc_pipe_reg() {
 // Register plus product, narrowed with the stage's own modes. Combinational despite its
 // name: on a clock or reset event it recomputes the same value, which causes no event.
 void fir_stage::proc_out_reg() {
-  set_checked(yout_, sum(yin_.read(), prod_.read()), line_yout_sum);
+  if (!sum_memo_.holds(yin_.read(), prod_.read())) {
+    set_checked(yout_,
+                fixed_pt::to_sfixed(yin_.read() + prod_.read(), yout_, generics_.round_mode, generics_.saturate_mode),
+                line_yout_sum);
+    sum_memo_.remember(yin_.read(), prod_.read());
+  }
   port_.y_out.assign(yout_);
   port_.out_valid.assign(p_valid_.read());
 }

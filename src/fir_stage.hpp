@@ -54,32 +54,28 @@ public:
   const fir_stage_generics& generics() const { return generics_; }
 
 private:
-  // The last arguments and result of one of the stage's pure computations. The formats are
-  // fixed at elaboration, so unchanged arguments give the same result: a run whose inputs did
-  // not change re-schedules the value it holds instead of recomputing it. Disabled where the
+  // The last arguments of one of the stage's pure computations. The formats are fixed at
+  // elaboration, so unchanged arguments give the same result: a run whose inputs did not
+  // change re-schedules the value it holds instead of recomputing it. Disabled where the
   // computation could report (its reports must repeat).
   struct memo {
     fixed_pt::sfixed_t a;
     fixed_pt::sfixed_t b;
-    fixed_pt::sfixed_t result;
     bool valid = false;
     bool enabled = false;
-    bool holds(const fixed_pt::sfixed_t& x) const { return valid && a.same_elements(x); }
-    bool holds(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& y) const {
-      return valid && a.same_elements(x) && b.same_elements(y);
-    }
-    const fixed_pt::sfixed_t& store(const fixed_pt::sfixed_t& x, fixed_pt::sfixed_t&& r);
-    const fixed_pt::sfixed_t& store(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& y, fixed_pt::sfixed_t&& r);
+    bool holds(const fixed_pt::sfixed_t& x) const;
+    bool holds(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& y) const;
+    void remember(const fixed_pt::sfixed_t& x);
+    void remember(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& y);
   };
 
   static void elaborate_unit(const fir_stage_ports& ports);
   void register_processes();
 
-  // The stage's computations, each through its memo.
-  const fixed_pt::sfixed_t& to_input_format(memo& m, const fixed_pt::sfixed_t& arg);
-  const fixed_pt::sfixed_t& to_output_format(memo& m, const fixed_pt::sfixed_t& arg);
-  const fixed_pt::sfixed_t& product(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& h);
-  const fixed_pt::sfixed_t& sum(const fixed_pt::sfixed_t& y, const fixed_pt::sfixed_t& prod);
+  // A requantisation of arg into proto's format with the default modes, through its memo and
+  // the value it last gave.
+  static const fixed_pt::sfixed_t& requantised(memo& m, fixed_pt::sfixed_t& last, const fixed_pt::sfixed_t& arg,
+                                               const fixed_pt::sfixed_t& proto);
 
   // Assigns a requantised value to one of the stage's own registers, stopping the run when
   // its length differs from the target's.
@@ -108,11 +104,10 @@ private:
   fixed_pt::sfixed_t p_;
   fixed_pt::sfixed_t yout_;
 
-  memo y_in_memo_;   // y_in into the input format
-  memo x_in_memo_;   // x_in into the input format
-  memo h_in_memo_;   // h_in into the input format
-  memo x_out_memo_;  // x_in into the output format
-  memo product_memo_;
-  memo sum_memo_;
+  // The memos of the requantisations with the values they last gave, and those of the
+  // product (held in p) and of the sum (held in yout).
+  memo y_in_memo_, x_in_memo_, h_in_memo_, x_out_memo_;
+  fixed_pt::sfixed_t y_in_value_, x_in_value_, h_in_value_, x_out_value_;
+  memo product_memo_, sum_memo_;
 };
 

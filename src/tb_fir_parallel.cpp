@@ -5,10 +5,8 @@
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"
-#include "std/textio.hpp"
-#ifdef FIR_HAVE_PCK_FMT
 #include "pck_fmt/pck_fmt.hpp"
-#endif
+#include "std/textio.hpp"
 
 using fixed_pt::sfixed_array_t;
 using fixed_pt::sfixed_t;
@@ -81,9 +79,7 @@ void tb_fir_parallel::elaborate_unit() {
   fixed_pt::init();
   fir_parallel_pkg::init();
   filter_pkg::init();
-#ifdef FIR_HAVE_PCK_FMT
   pck_fmt::init();
-#endif
 }
 
 void tb_fir_parallel::create_signals() {

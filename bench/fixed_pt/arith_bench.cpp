@@ -15,7 +15,9 @@ using namespace fixed_pt;
 std::array<sfixed_t, 8> tap_operands() {
   constexpr std::uint64_t codes[] = {0x00001, 0x1ffff, 0x10000, 0x0ffff, 0x0a5a5, 0x15a5a, 0x08000, 0x18001};
   std::array<sfixed_t, 8> values;
-  for (std::size_t k = 0; k < values.size(); ++k) values[k] = sfixed_t(logic_array::from_code(1, -15, codes[k]));
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    values[k] = sfixed_t(logic_array::from_code(1, -15, codes[k]));
+  }
   return values;
 }
 
@@ -53,6 +55,33 @@ void BM_sum_17_16(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_sum_17_16);
+
+// The same with the formats fixed in advance, the result written in place (a stage's use).
+void BM_product_17x17_fixed_formats(benchmark::State& state) {
+  const auto v = tap_operands();
+  const sfixed_product multiply(v[0], v[0]);
+  sfixed_t p = multiply.proto();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    multiply.apply(v[k & 7], v[(k + 3) & 7], p);
+    benchmark::DoNotOptimize(p);
+    ++k;
+  }
+}
+BENCHMARK(BM_product_17x17_fixed_formats);
+
+void BM_sum_17_17_fixed_formats(benchmark::State& state) {
+  const auto v = tap_operands();
+  const sfixed_sum add(v[0], v[0]);
+  sfixed_t s = add.proto();
+  std::size_t k = 0;
+  for (auto _ : state) {
+    add.apply(v[k & 7], v[(k + 5) & 7], s);
+    benchmark::DoNotOptimize(s);
+    ++k;
+  }
+}
+BENCHMARK(BM_sum_17_17_fixed_formats);
 
 // The general per-element path on the same operands, for scale.
 void BM_product_17x17_general(benchmark::State& state) {

@@ -47,6 +47,17 @@ void BM_reshape_pair_form(benchmark::State& state) {
 }
 BENCHMARK(BM_reshape_pair_form);
 
+void BM_reshaper_precomputed(benchmark::State& state) {
+  auto in = products();
+  const sfixed_reshaper to_stage(sfixed_t(2, direction::downto, -31), sproto(17, 1));
+  sfixed_t out = sproto(17, 1);
+  for (auto _ : state) {
+    to_stage.apply(in.get(), out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_reshaper_precomputed);
+
 void BM_reshape_general_path(benchmark::State& state) {
   auto in = products();
   const sfixed_t proto = sproto(17, 1);

@@ -46,13 +46,26 @@ std::string indexed(const char* base, int k) {
 }
 constexpr kernel::time_fs period = 10 * kernel::ns;
 
+// The clock, and a thread that waits like a stimulus process (a period, then the next rising
+// edge), so that the allocation count covers time-outs and condition waits.
 struct clock_gen {
   kernel::signal<std_ulogic> clk;
-  explicit clock_gen(kernel::instance& inst) : clk(inst, "clk", '0'_sl) { kernel::add_thread(inst, "clk_gen", body()); }
+  std::uint64_t samples = 0;
+  explicit clock_gen(kernel::instance& inst) : clk(inst, "clk", '0'_sl) {
+    kernel::add_thread(inst, "clk_gen", body());
+    kernel::add_thread(inst, "stimulus", stimulus());
+  }
   kernel::task body() {
     for (;;) {
       clk.assign(~clk.read());
       co_await kernel::wait_for(period / 2);
+    }
+  }
+  kernel::task stimulus() {
+    for (;;) {
+      ++samples;
+      co_await kernel::wait_for(period);
+      co_await kernel::wait_until([this] { return rising_edge(clk); }, clk);
     }
   }
 };

@@ -1,12 +1,13 @@
 // The whole-run benchmark: the testbench binary and the direct computation (fir_direct) run
 // side by side on the same random input, each in a folder of its own, a few times each,
 // alternating. Reports samples per second (best run), the ratio of the two, the peak memory of
-// each (getrusage of the child), and checks that both wrote the same records.
+// each (sampled from /proc while it runs), and checks that both wrote the same records.
 //
 //   bench_whole_run [samples] [repeats]      (defaults: 1000000, 3)
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,29 +30,44 @@ struct measurement {
   int status = -1;
 };
 
-// Runs binary with args in dir (stdout and stderr to /dev/null), timing it and reading its
-// peak resident size from its own resource usage.
+// The peak resident size of a running process (VmHWM of its own memory map), 0 once it is gone.
+long peak_resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+// Runs binary with args in dir (stdout and stderr to /dev/null), timing it. Its peak memory is
+// read from /proc while it runs: the resource usage the kernel reports at exit would include
+// the memory of this launching process, which the child shares or copies until its exec.
 measurement run_in(const std::filesystem::path& dir, const std::string& binary, const std::vector<std::string>& args) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
   measurement m;
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.peak_kib = usage.ru_maxrss;
-  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    // Zombies keep no memory map, so poll with WNOWAIT and read the peak before reaping.
+    for (;;) {
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+      m.peak_kib = std::max(m.peak_kib, peak_resident_kib(pid));
+      usleep(2000);
+    }
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    waitpid(pid, &status, 0);
+    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
   return m;
 }
 

@@ -10,7 +10,7 @@
 //     kernel::signal<std_ulogic>& clk;                 // in port: the actual's signal itself
 //     kernel::signal<numeric_std::unsigned_> count;    // own signal
 //     counter(kernel::instance& i, kernel::signal<std_ulogic>& c)
-//         : inst(i), clk(c), count(i, "count", numeric_std::unsigned_::downto(7, 0, '0'_sl)) {
+//         : inst(i), clk(c), count(i, "count", numeric_std::unsigned_(7, direction::downto, 0, '0'_sl)) {
 //       kernel::add_method<&counter::proc_count>(this, inst, "proc_count", clk);
 //       kernel::add_thread(inst, "stim", stim());
 //     }

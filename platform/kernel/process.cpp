@@ -16,6 +16,8 @@ process_base::process_base(instance& owner, std::string_view name, bool thread, 
 std::string process_base::path() const { return owner_->path() + ":" + name_; }
 
 process_base& process_base::sensitive_to(signal_base& s) {
+  // A thread resumes only from its waits; an event must never resume it mid-wait.
+  if (thread_) report::fatal("thread process " + path() + " cannot have a sensitivity list");
   s.add_sensitive(*this);
   return *this;
 }
@@ -45,6 +47,7 @@ void thread_process::resume(void* self) {
   if (t.handle_.done()) return;
   if (t.condition_ != nullptr && !t.condition_(t.condition_context_)) return;  // wait on
   t.handle_.resume();
+  if (t.handle_.done()) ++t.generation_;  // the last wait's entries no longer resume it
 }
 
 }  // namespace kernel

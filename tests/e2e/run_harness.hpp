@@ -22,7 +22,7 @@ struct run_result {
   int exit_status = -1;  // -1: did not exit normally
   std::string out;
   std::string err;
-  std::optional<std::string> wav_out;  // raw bytes; nullopt when the file does not exist
+  std::optional<std::string> wav_out;  // raw bytes; nullopt when there is no such file
 };
 
 inline std::string read_file(const std::filesystem::path& p) {
@@ -98,7 +98,7 @@ inline run_result run_in(const std::filesystem::path& dir, const std::string& bi
   r.out = read_file(out_path);
   r.err = read_file(err_path);
   const std::filesystem::path wav_out = dir / "wav_out.dat";
-  if (std::filesystem::exists(wav_out)) r.wav_out = read_file(wav_out);
+  if (std::filesystem::is_regular_file(wav_out)) r.wav_out = read_file(wav_out);
   return r;
 }
 

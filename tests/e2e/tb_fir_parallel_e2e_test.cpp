@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <regex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -54,14 +54,40 @@ void PrintTo(const report_line& r, std::ostream* os) {
   *os << "@" << time_image(r.time) << " (" << r.severity << ") " << r.message;
 }
 
+bool all_digits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One assertion report line, "<unit>:<line>:<column>:@<time>:(assertion <severity>): <message>".
+std::optional<report_line> parse_report(const std::string& line) {
+  const std::size_t at = line.find(":@");
+  const std::size_t tag = line.find(":(assertion ", at == std::string::npos ? 0 : at);
+  const std::size_t close = line.find("): ", tag == std::string::npos ? 0 : tag);
+  if (at == std::string::npos || tag == std::string::npos || close == std::string::npos) return std::nullopt;
+  // The location: unit, line and column.
+  const std::size_t col_colon = line.rfind(':', at - 1);
+  const std::size_t line_colon = col_colon == std::string::npos || col_colon == 0 ? std::string::npos
+                                                                                   : line.rfind(':', col_colon - 1);
+  if (line_colon == std::string::npos || !all_digits(line.substr(line_colon + 1, col_colon - line_colon - 1)) ||
+      !all_digits(line.substr(col_colon + 1, at - col_colon - 1)))
+    return std::nullopt;
+  // The time: digits and a unit.
+  const std::string time = line.substr(at + 2, tag - at - 2);
+  const std::size_t unit = time.find_first_not_of("0123456789");
+  if (unit == 0 || unit == std::string::npos) return std::nullopt;
+  const std::string unit_name = time.substr(unit);
+  if (unit_name != "ms" && unit_name != "us" && unit_name != "ns" && unit_name != "ps" && unit_name != "fs")
+    return std::nullopt;
+  const std::size_t sev = tag + std::string(":(assertion ").size();
+  return report_line{parse_time(time.substr(0, unit), unit_name), line.substr(sev, close - sev), line.substr(close + 3)};
+}
+
 // The assertion reports on stderr, in order; other lines are returned in `others`.
 std::vector<report_line> parse_reports(const std::string& err, std::vector<std::string>& others) {
-  static const std::regex line_re(R"(^[^:]+:\d+:\d+:@(\d+)(ms|us|ns|ps|fs):\(assertion (\w+)\): (.*)$)");
   std::vector<report_line> reports;
   for (const std::string& line : e2e::split_lines(err)) {
-    std::smatch m;
-    if (std::regex_match(line, m, line_re))
-      reports.push_back({parse_time(m[1], m[2]), m[3], m[4]});
+    if (const std::optional<report_line> r = parse_report(line))
+      reports.push_back(*r);
     else
       others.push_back(line);
   }
@@ -248,6 +274,14 @@ TEST_F(TbFirParallelRun, MissingInputStopsBeforeTheOutputIsOpened) {
   const e2e::run_result again = e2e::run_in(dir_.path(), TB_FIR_PARALLEL_BINARY, {"--stop-time=1us"});
   EXPECT_EQ(again.exit_status, 1);
   EXPECT_EQ(again.wav_out.value_or(""), "keep");
+}
+
+// An output file that cannot be created stops the elaboration with the same open error.
+TEST_F(TbFirParallelRun, UnwritableOutputStopsTheElaboration) {
+  std::filesystem::create_directory(dir_.path() / "wav_out.dat");
+  const e2e::run_result r = run_with_input(e2e::records_to_bytes({1, 2, 3}), {"--stop-time=1us"});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "tb_fir_parallel:error: open: cannot open file wav_out.dat\n");
 }
 
 // With the stop level at error, "Test finished" itself ends the run (exit status 1), after

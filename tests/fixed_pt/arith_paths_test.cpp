@@ -168,6 +168,49 @@ TEST(ArithPaths, ShiftsAgree) {
   }
 }
 
+// The forms with fixed operand formats against the operators: operands of the planned formats
+// and of others, results already in the format (written in place) or not.
+TEST(ArithPaths, FixedFormatFormsAgreeWithTheOperators) {
+  random_values rv(0x5eed0005);
+  int compared = 0;
+  while (compared < rounds) {
+    const sfixed_t a_format = rv.value<sfixed_t>(mix::binary);
+    const sfixed_t b_format = rv.value<sfixed_t>(mix::binary);
+    int length = 0;
+    if (!quiet_format(a_format, '+', b_format, 0, &length)) continue;
+    ++compared;
+    const sfixed_product product(a_format, b_format);
+    const sfixed_sum sum(a_format, b_format);
+    for (int k = 0; k < 4; ++k) {
+      // Mostly operands of the planned formats; sometimes the other operand's format instead.
+      const bool planned = k < 3;
+      const sfixed_t a = rv.value<sfixed_t>(a_format.high(), a_format.length(), rv.pick_mix());
+      const sfixed_t b = planned ? rv.value<sfixed_t>(b_format.high(), b_format.length(), rv.pick_mix())
+                                 : rv.value<sfixed_t>(a_format.high(), a_format.length(), rv.pick_mix());
+      const std::string what = describe(a) + ", " + describe(b);
+      sfixed_t p = k == 0 ? sfixed_t() : product.proto();
+      product.apply(a, b, p);
+      EXPECT_EQ(describe(p), describe(a * b)) << what;
+      if (!quiet_format(a, '+', b, 0, &length)) continue;
+      sfixed_t s = k == 0 ? sfixed_t() : sum.proto();
+      sum.apply(a, b, s);
+      EXPECT_EQ(describe(s), describe(a + b)) << what;
+    }
+  }
+}
+
+TEST(ArithPaths, FixedFormatsOfTheFilterArePlanned) {
+  const sfixed_t wide(1, direction::downto, -15);
+  const sfixed_t narrow(0, direction::downto, -15);
+  const auto zeros = [](int high, int low) { return describe(sfixed_t(high, direction::downto, low, std_ulogic::zero)); };
+  EXPECT_EQ(describe(sfixed_product(wide, wide).proto()), zeros(2, -31));
+  EXPECT_EQ(describe(sfixed_product(narrow, narrow).proto()), zeros(0, -31));
+  EXPECT_EQ(describe(sfixed_sum(wide, wide).proto()), zeros(2, -15));
+  EXPECT_EQ(describe(sfixed_sum(wide, narrow).proto()), zeros(1, -15));
+  // A format that would stop is not planned; the stop comes with the first sum, as for `+`.
+  EXPECT_TRUE(sfixed_sum(sfixed_t(-4, direction::downto, -8), sfixed_t(-4, direction::downto, -8)).proto().is_null());
+}
+
 // An integer that fits in n bits, unsigned or two's complement.
 int fitting_integer(random_values& rv, int n, bool is_signed) {
   const int bits = n > 31 ? 31 : n;

@@ -104,6 +104,8 @@ TEST(ConvertDeathTest, VectorAndIntegerStops) {
   EXPECT_EXIT(to_sfixed(nslv, sproto(4, 1)), testing::ExitedWithCode(1), body_stop_regex(592));
   EXPECT_EXIT(to_ufixed(3, uproto(0, 0)), testing::ExitedWithCode(1), body_stop_regex(551));
   EXPECT_EXIT(to_sfixed(0, sproto(0, 0)), testing::ExitedWithCode(1), body_stop_regex(592));
+  // A natural argument below 0 is the platform's range failure.
+  EXPECT_EXIT(to_ufixed(-1, uproto(4, 0)), testing::ExitedWithCode(1), "range failure");
 }
 
 // --- Copies and type changes --------------------------------------------------------------------

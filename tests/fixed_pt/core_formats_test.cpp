@@ -1,5 +1,7 @@
 // Package constants, initialisation, the mode enumerations and the format prototypes.
 #include "core_test_support.hpp"
+#include "std/math_real.hpp"
+#include "std/textio.hpp"
 
 namespace {
 
@@ -31,6 +33,8 @@ TEST(Formats, InitialisationHappensOnce) {
   EXPECT_TRUE(initialised());
   EXPECT_TRUE(std_logic_1164::initialised());
   EXPECT_TRUE(numeric_std::initialised());
+  EXPECT_TRUE(math_real::initialised());
+  EXPECT_TRUE(textio::initialised());
   init();
   EXPECT_TRUE(initialised());
 }

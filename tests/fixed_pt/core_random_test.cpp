@@ -189,3 +189,42 @@ TEST(RandomFastVersusGeneral, IntegersRoundTripThroughEveryFormatThatHoldsThem) 
 }
 
 }  // namespace
+
+namespace {
+
+// The precomputed reshaper against reshape itself: the planned format, other formats,
+// undefined elements, and results held in any format.
+TEST(RandomFastVersusGeneral, PrecomputedReshaperMatchesReshape) {
+  random_values r(0x5eed7);
+  for (int iter = 0; iter < 3000; ++iter) {
+    const int n = r.uniform(1, 64);
+    const int al = r.uniform(-40, 10);
+    const int t = r.uniform(1, 64);
+    const int pl = r.uniform(al - t + 1, al + n - 1);
+    const sfixed_t format(al + n - 1, direction::downto, al);
+    const sfixed_t proto(pl + t - 1, direction::downto, pl);
+    const round_mode_t rnd = all_modes[r.uniform(0, 7)];
+    const saturate_mode_t sat = t > 1 && r.uniform(0, 1) ? saturate_mode_t::saturate : saturate_mode_t::none;
+    const sfixed_reshaper reshaper(format, proto, rnd, sat);
+    // Mostly arguments of the planned format; sometimes one element wider.
+    const bool planned = r.uniform(0, 3) != 0;
+    const sfixed_t arg(r.elements(al + n - (planned ? 1 : 0), al, planned ? 90 : 100));
+    std::string expected, in_place, other_bounds, returned;
+    const std::string expected_err = stderr_of([&] { expected = describe(reshape(arg, proto, rnd, sat)); });
+    const std::string err = stderr_of([&] {
+      sfixed_t out = reshaper.proto();
+      reshaper.apply(arg, out);
+      in_place = describe(out);
+      sfixed_t elsewhere(3, direction::to, 5);
+      reshaper.apply(arg, elsewhere);
+      other_bounds = describe(elsewhere);
+      returned = describe(reshaper(arg));
+    });
+    ASSERT_EQ(in_place, expected) << describe(arg);
+    ASSERT_EQ(other_bounds, expected) << describe(arg);
+    ASSERT_EQ(returned, expected) << describe(arg);
+    ASSERT_EQ(err, expected_err + expected_err + expected_err);
+  }
+}
+
+}  // namespace

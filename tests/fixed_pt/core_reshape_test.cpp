@@ -216,6 +216,22 @@ TEST(ReshapeFormat, SignedTruncationTowardZeroAndTheMostNegativeCode) {
   }
 }
 
+TEST(ReshapeFormat, ValuesWiderThanSixtyFourElementsRoundTrip) {
+  // (40 downto -40) has 81 elements: only the general path handles it.
+  for (double v : {-1.75, 1.5, -0.25, 0.0}) {
+    const sfixed_t narrow = sval(v, 1, -2);
+    const sfixed_t wide = reshape(narrow, sfixed_t(40, direction::downto, -40));
+    EXPECT_EQ(wide.length(), 81);
+    EXPECT_EQ(describe(reshape(wide, narrow, rm::round_convergent, sm::saturate)), describe(narrow)) << v;
+  }
+  // Saturation reads the dropped integer bits far above 64.
+  const sfixed_t big = reshape(sval(1.0, 1, -2), sfixed_t(40, direction::downto, -40));
+  sfixed_t shifted = big;
+  shifted.set(39, std_ulogic::one);
+  EXPECT_EQ(reshape_both(shifted, sproto(4, 1), rm::none, sm::saturate).image(), "0111");
+  EXPECT_EQ(reshape_both(shifted, sproto(4, 1), rm::none, sm::none).image(), "0100");
+}
+
 TEST(ReshapeFormat, NegativeSaturationIntoOneElement) {
   EXPECT_EQ(reshape_both(sf("10", 1), sproto(1, 0), rm::none, sm::saturate).image(), "1");
   EXPECT_EQ(reshape_both(sf("01", 1), sproto(1, 0), rm::none, sm::saturate).image(), "0");

@@ -280,6 +280,18 @@ TEST_F(FirParallelDeathTest, CoefficientRowOfTheWrongLengthStopsAtTimeZero) {
       "tb_fir_parallel:error: simulation failed\n$");
 }
 
+// A coefficient array with fewer rows than taps stops in the row conversion at time 0.
+TEST_F(FirParallelDeathTest, MissingCoefficientRowStopsAtTimeZero) {
+  EXPECT_EXIT(
+      {
+        filter_bench& b = make(filter_generics(3), coefficient_array({1, 2}));
+        b.step.settle();
+      },
+      testing::ExitedWithCode(1),
+      "^tb_fir_parallel:error: bound check failure at ../../../lib/src/fixed_pt/fixed_pt_body:739\n"
+      "tb_fir_parallel:error: simulation failed\n$");
+}
+
 TEST_F(FirParallelDeathTest, BindingTwiceIsAProgramError) {
   EXPECT_EXIT(
       {

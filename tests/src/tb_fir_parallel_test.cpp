@@ -145,4 +145,22 @@ TEST_F(TbFirParallelTest, TooFewTapsStopTheElaboration) {
   }
 }
 
+// With a wider output format a sum beyond -32768 to 32767 reaches the output process, which
+// stops the run before writing it.
+TEST_F(TbFirParallelTest, OutputOutsideTheSampleRangeStops) {
+  write_input(std::vector<std::int32_t>(40, 32767));
+  tb_fir_parallel_generics g;
+  g.nbits_out = 17;
+  g.nbits_out_int = 1;
+  EXPECT_EXIT(
+      {
+        elaborate_tb_fir_parallel(g);
+        kernel::run({700 * kernel::ns, 5000});
+      },
+      testing::ExitedWithCode(1),
+      "tb_fir_parallel:error: bound check failed \\(#0\\)\ntb_fir_parallel:error: simulation failed\n$");
+  // Records 0 to 31 (the undefined zeros) were written; record 32, the first full sum, was not.
+  EXPECT_EQ(read_records("wav_out.dat"), std::vector<std::int32_t>(32, 0));
+}
+
 }  // namespace

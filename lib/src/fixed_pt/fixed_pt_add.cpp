@@ -11,12 +11,15 @@ namespace {
 
 using detail::format;
 using detail::format_of;
+using detail::packed::assign_word;
+using detail::packed::defined_word;
 using detail::packed::one_word_defined;
-using detail::packed::word_result;
 
 enum class additive { add, subtract };
 
-std::uint64_t combine(std::uint64_t x, std::uint64_t y, additive op) { return op == additive::add ? x + y : x - y; }
+std::uint64_t combine(std::uint64_t x, std::uint64_t y, additive op) {
+  return op == additive::add ? x + y : x - y;
+}
 
 // The code of v moved to a format whose low index is `low` (<= v.low()): zero-extended for
 // unsigned, sign-extended for signed, zeros entering at the bottom.
@@ -122,10 +125,18 @@ sfixed_t sub_general(const sfixed_t& a, const signed_& b) {
 }
 
 // The integer as the platform converts it to a'length elements (truncation warning included).
-ufixed_t add_general(const ufixed_t& a, int b) { return add_general(a, numeric_std::to_unsigned(b, a.length())); }
-sfixed_t add_general(const sfixed_t& a, int b) { return add_general(a, numeric_std::to_signed(b, a.length())); }
-ufixed_t sub_general(const ufixed_t& a, int b) { return sub_general(a, numeric_std::to_unsigned(b, a.length())); }
-sfixed_t sub_general(const sfixed_t& a, int b) { return sub_general(a, numeric_std::to_signed(b, a.length())); }
+ufixed_t add_general(const ufixed_t& a, int b) {
+  return add_general(a, numeric_std::to_unsigned(b, a.length()));
+}
+sfixed_t add_general(const sfixed_t& a, int b) {
+  return add_general(a, numeric_std::to_signed(b, a.length()));
+}
+ufixed_t sub_general(const ufixed_t& a, int b) {
+  return sub_general(a, numeric_std::to_unsigned(b, a.length()));
+}
+sfixed_t sub_general(const sfixed_t& a, int b) {
+  return sub_general(a, numeric_std::to_signed(b, a.length()));
+}
 
 sfixed_t negate_general(const ufixed_t& a) { return negate_general(to_sfixed(a)); }
 
@@ -133,28 +144,28 @@ std::optional<ufixed_t> add_fast(const ufixed_t& a, const ufixed_t& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
   const format f = uproto_format(format_of(a), '+', format_of(b));
   if (!quiet_word_format(f, -1)) return std::nullopt;
-  return word_result<ufixed_t>(f, unsigned_code(a, b, f, additive::add));
+  return binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::add));
 }
 
 std::optional<sfixed_t> add_fast(const sfixed_t& a, const sfixed_t& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
   const format f = sproto_format(format_of(a), '+', format_of(b));
   if (!quiet_word_format(f, 0)) return std::nullopt;
-  return word_result<sfixed_t>(f, signed_code(a, b, f, additive::add));
+  return binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::add));
 }
 
 std::optional<ufixed_t> sub_fast(const ufixed_t& a, const ufixed_t& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
   const format f = uproto_format(format_of(a), '-', format_of(b));
   if (!quiet_word_format(f, -1)) return std::nullopt;  // the signed intermediate's top is f.high + 1
-  return word_result<ufixed_t>(f, unsigned_code(a, b, f, additive::subtract));
+  return binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::subtract));
 }
 
 std::optional<sfixed_t> sub_fast(const sfixed_t& a, const sfixed_t& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
   const format f = sproto_format(format_of(a), '-', format_of(b));
   if (!quiet_word_format(f, 0)) return std::nullopt;
-  return word_result<sfixed_t>(f, signed_code(a, b, f, additive::subtract));
+  return binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::subtract));
 }
 
 }  // namespace detail
@@ -166,7 +177,9 @@ std::optional<sfixed_t> sub_fast(const sfixed_t& a, const sfixed_t& b) {
 ufixed_t operator+(const ufixed_t& a, const ufixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::uproto_format(format_of(a), '+', format_of(b));
-    if (quiet_word_format(f, -1)) return word_result<ufixed_t>(f, unsigned_code(a, b, f, additive::add));
+    if (quiet_word_format(f, -1)) {
+      return binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::add));
+    }
   }
   return detail::add_general(a, b);
 }
@@ -174,7 +187,9 @@ ufixed_t operator+(const ufixed_t& a, const ufixed_t& b) {
 sfixed_t operator+(const sfixed_t& a, const sfixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::sproto_format(format_of(a), '+', format_of(b));
-    if (quiet_word_format(f, 0)) return word_result<sfixed_t>(f, signed_code(a, b, f, additive::add));
+    if (quiet_word_format(f, 0)) {
+      return binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::add));
+    }
   }
   return detail::add_general(a, b);
 }
@@ -182,7 +197,9 @@ sfixed_t operator+(const sfixed_t& a, const sfixed_t& b) {
 ufixed_t operator-(const ufixed_t& a, const ufixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::uproto_format(format_of(a), '-', format_of(b));
-    if (quiet_word_format(f, -1)) return word_result<ufixed_t>(f, unsigned_code(a, b, f, additive::subtract));
+    if (quiet_word_format(f, -1)) {
+      return binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::subtract));
+    }
   }
   return detail::sub_general(a, b);
 }
@@ -190,7 +207,9 @@ ufixed_t operator-(const ufixed_t& a, const ufixed_t& b) {
 sfixed_t operator-(const sfixed_t& a, const sfixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::sproto_format(format_of(a), '-', format_of(b));
-    if (quiet_word_format(f, 0)) return word_result<sfixed_t>(f, signed_code(a, b, f, additive::subtract));
+    if (quiet_word_format(f, 0)) {
+      return binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::subtract));
+    }
   }
   return detail::sub_general(a, b);
 }
@@ -204,50 +223,77 @@ sfixed_t operator-(const ufixed_t& a, const sfixed_t& b) { return to_sfixed(a) -
 
 sfixed_t operator-(const sfixed_t& a, const ufixed_t& b) { return a - to_sfixed(b); }
 
+// ---- Fixed operand formats --------------------------------------------------------------------
+
+// Descending formats whose highs are both 0 or more and whose lows are both 4 or less give a
+// sum format inside the working range with a top of 0 or more: it neither stops nor reports,
+// so it can be computed here, ahead of the first sum. Other formats take the operator's path.
+sfixed_sum::sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format)
+    : a_format_(a_format.left(), a_format.dir(), a_format.right()),
+      b_format_(b_format.left(), b_format.dir(), b_format.right()) {
+  const bool quiet = a_format.descending() && b_format.descending() && !a_format.is_null() &&
+                     !b_format.is_null() && a_format.high() >= 0 && b_format.high() >= 0 &&
+                     a_format.low() <= 4 && b_format.low() <= 4;
+  if (!quiet) return;
+  const format f = detail::sproto_format(format_of(a_format), '+', format_of(b_format));
+  if (f.length() > 64) return;
+  proto_ = sfixed_t(f.high, direction::downto, f.low, std_ulogic::zero);
+  packed_ = true;
+}
+
+void sfixed_sum::apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const {
+  // The planned bounds are one word each.
+  if (packed_ && a.same_bounds(a_format_) && b.same_bounds(b_format_) && defined_word(a) && defined_word(b)) {
+    assign_word(result, proto_, signed_code(a, b, format_of(proto_), additive::add));
+    return;
+  }
+  result = a + b;
+}
+
 // ---- Raw forms --------------------------------------------------------------------------------
 
 ufixed_t operator+(const ufixed_t& a, const unsigned_& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return detail::add_general(a, b);
   const format f = raw_format(a, b);
-  return word_result<ufixed_t>(f, raw_unsigned_code(a, b, f, additive::add));
+  return binary_value<ufixed_t>(f.high, f.low, raw_unsigned_code(a, b, f, additive::add));
 }
 
 sfixed_t operator+(const sfixed_t& a, const signed_& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return detail::add_general(a, b);
   const format f = raw_format(a, b);
-  return word_result<sfixed_t>(f, raw_signed_code(a, b, f, additive::add));
+  return binary_value<sfixed_t>(f.high, f.low, raw_signed_code(a, b, f, additive::add));
 }
 
 ufixed_t operator-(const ufixed_t& a, const unsigned_& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return detail::sub_general(a, b);
   const format f = raw_format(a, b);
-  return word_result<ufixed_t>(f, raw_unsigned_code(a, b, f, additive::subtract));
+  return binary_value<ufixed_t>(f.high, f.low, raw_unsigned_code(a, b, f, additive::subtract));
 }
 
 sfixed_t operator-(const sfixed_t& a, const signed_& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return detail::sub_general(a, b);
   const format f = raw_format(a, b);
-  return word_result<sfixed_t>(f, raw_signed_code(a, b, f, additive::subtract));
+  return binary_value<sfixed_t>(f.high, f.low, raw_signed_code(a, b, f, additive::subtract));
 }
 
 ufixed_t operator+(const ufixed_t& a, int b) {
   if (!one_word_defined(a) || !fits_unsigned(b, a.length())) return detail::add_general(a, b);
-  return word_result<ufixed_t>({a.length() - 1, 0}, raw_integer_code(a, b, additive::add));
+  return binary_value<ufixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::add));
 }
 
 sfixed_t operator+(const sfixed_t& a, int b) {
   if (!one_word_defined(a) || !fits_signed(b, a.length())) return detail::add_general(a, b);
-  return word_result<sfixed_t>({a.length() - 1, 0}, raw_integer_code(a, b, additive::add));
+  return binary_value<sfixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::add));
 }
 
 ufixed_t operator-(const ufixed_t& a, int b) {
   if (!one_word_defined(a) || !fits_unsigned(b, a.length())) return detail::sub_general(a, b);
-  return word_result<ufixed_t>({a.length() - 1, 0}, raw_integer_code(a, b, additive::subtract));
+  return binary_value<ufixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::subtract));
 }
 
 sfixed_t operator-(const sfixed_t& a, int b) {
   if (!one_word_defined(a) || !fits_signed(b, a.length())) return detail::sub_general(a, b);
-  return word_result<sfixed_t>({a.length() - 1, 0}, raw_integer_code(a, b, additive::subtract));
+  return binary_value<sfixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::subtract));
 }
 
 // ---- Negation ---------------------------------------------------------------------------------
@@ -255,7 +301,7 @@ sfixed_t operator-(const sfixed_t& a, int b) {
 sfixed_t operator-(const ufixed_t& a) {
   if (!one_word_defined(a) || a.length() >= 64) return detail::negate_general(a);
   const format f{a.high() + 1, a.low()};
-  return word_result<sfixed_t>(f, (0 - a.code()) & bits::mask(f.length()));
+  return binary_value<sfixed_t>(f.high, f.low, (0 - a.code()) & bits::mask(f.length()));
 }
 
 }  // namespace fixed_pt

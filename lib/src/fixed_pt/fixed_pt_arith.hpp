@@ -5,10 +5,11 @@
 // an unsigned, signed, natural or integer operand) read the fixed-point elements as a plain
 // code and index the result (n-1 downto 0).
 //
-// Each operation takes a packed fast path for descending operands of '0','1','L','H' whose
-// result fits in one 64-bit word, and otherwise the general path in fixed_pt::detail, which
-// composes the package's own conversions with the platform's vector arithmetic element by
-// element ('U','X','Z','W','-' make a sum, difference or product all 'X').
+// Each operation takes a packed fast path when its operands are descending and fit one
+// 64-bit word (for the arithmetic: every element '0','1','L' or 'H'; the shifts move any
+// elements), and otherwise the general path in fixed_pt::detail, which composes the package's
+// conversions with the platform's vector arithmetic element by element ('U','X','Z','W','-'
+// make a sum, difference or product all 'X').
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,39 @@ sfixed_t operator-(const sfixed_t& a, int b);
 // Exact negation, one element wider: (a.high + 1 downto a.low).
 sfixed_t operator-(const ufixed_t& a);
 
+// ---- Fixed operand formats ------------------------------------------------------------------
+// l * r and a + b of sfixed_t with both operand formats fixed in advance (a stage's formats are
+// fixed at elaboration): the result format and the alignment are computed once. apply gives
+// exactly the operator's result, reports and stops included, for any operands; operands of
+// other bounds or with elements other than '0','1','L','H' go through the operator itself.
+class sfixed_product {
+public:
+  sfixed_product() = default;
+  sfixed_product(const sfixed_t& l_format, const sfixed_t& r_format);
+  // result := l * r; a result already in the product's format is written in place.
+  void apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const;
+  // The product's format (all '0').
+  const sfixed_t& proto() const { return proto_; }
+
+private:
+  sfixed_t l_format_, r_format_, proto_;
+  bool packed_ = false;  // both formats descending, the product within one word
+};
+
+class sfixed_sum {
+public:
+  sfixed_sum() = default;
+  sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format);
+  // result := a + b; a result already in the sum's format is written in place.
+  void apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const;
+  // The sum's format (all '0'); null when the formats take the operator's own path.
+  const sfixed_t& proto() const { return proto_; }
+
+private:
+  sfixed_t a_format_, b_format_, proto_;
+  bool packed_ = false;  // the format is quiet and fits one word
+};
+
 namespace detail {
 // ---- General per-element paths (what the fast paths must agree with) -------------------------
 ufixed_t sla_general(const ufixed_t& arg, int n);
@@ -90,24 +124,33 @@ std::optional<sfixed_t> add_fast(const sfixed_t& a, const sfixed_t& b);
 std::optional<ufixed_t> sub_fast(const ufixed_t& a, const ufixed_t& b);
 std::optional<sfixed_t> sub_fast(const sfixed_t& a, const sfixed_t& b);
 
-// ---- One-word helpers shared by the arithmetic bodies ----------------------------------------
+// ---- One-word test shared by the arithmetic bodies -------------------------------------------
 namespace packed {
-// A descending value of 1 to 64 elements, each '0', '1', 'L' or 'H': its code is plane 0
-// ('L' and 'H' carry the bit of '0' and '1' there).
-inline bool one_word_defined(const logic_array& v) {
-  return v.descending() && v.length() >= 1 && v.length() <= 64 && v.plane(1)[0] == v.word_mask(0) &&
-         v.plane(3)[0] == 0;
+// The four plane words of a value of at most 64 elements (one word per plane).
+inline const std::uint64_t* word_planes(const logic_array& v) { return v.plane(0); }
+inline std::uint64_t* word_planes(logic_array& v) { return v.plane(0); }
+
+// A one-word value whose elements are each '0', '1', 'L' or 'H': its code is plane 0 ('L' and
+// 'H' carry the bit of '0' and '1' there).
+inline bool defined_word(const logic_array& v) {
+  const std::uint64_t* w = word_planes(v);
+  return w[1] == v.word_mask(0) && w[3] == 0;
 }
 
-// A descending binary value in format f whose code is `code` (which must fit in f), built in
-// place: the constructor leaves planes 2 and 3 clear; plane 0 takes the code and plane 1 is
-// set, as for '0' and '1'.
-template <class T>
-T word_result(format f, std::uint64_t code) {
-  T result(f.high, direction::downto, f.low);
-  result.plane(0)[0] = code;
-  result.plane(1)[0] = result.word_mask(0);
-  return result;
+// A descending value of 1 to 64 elements, each '0', '1', 'L' or 'H'.
+inline bool one_word_defined(const logic_array& v) {
+  return v.descending() && v.length() >= 1 && v.length() <= 64 && defined_word(v);
+}
+
+// result := the binary value of `code` in proto's format (one word), in place when result
+// already has proto's bounds.
+inline void assign_word(sfixed_t& result, const sfixed_t& proto, std::uint64_t code) {
+  if (!result.same_bounds(proto)) result = sfixed_t(proto.high(), direction::downto, proto.low());
+  std::uint64_t* w = word_planes(result);
+  w[0] = code;
+  w[1] = result.word_mask(0);
+  w[2] = 0;
+  w[3] = 0;
 }
 }  // namespace packed
 }  // namespace detail

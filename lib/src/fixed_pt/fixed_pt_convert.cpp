@@ -6,12 +6,10 @@
 // to_signed/to_unsigned/to_integer so that its warnings come out as the platform gives them.
 #include "fixed_pt_checks.hpp"
 #include "fixed_pt_core.hpp"
-#include "fixed_pt_elements.hpp"
 
 namespace fixed_pt {
 
 using std_logic_1164::std_ulogic;
-namespace el = elements;
 
 namespace {
 constexpr int magnitude_line = 438;

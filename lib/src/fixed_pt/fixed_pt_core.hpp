@@ -125,6 +125,49 @@ sfixed_t reshape(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd
 void round_up(const ufixed_t& arg, ufixed_t& result, bool& overflow);
 void round_up(const sfixed_t& arg, sfixed_t& result, bool& overflow);
 
+namespace detail {
+// The shifts and masks of a signed requantisation from (arg_high downto arg_low) to
+// (high downto low), computed once per format pair.
+struct signed_reshape_plan {
+  int arg_high = 0, arg_low = 0;
+  int high = 0, low = 0;
+  int extend_shift = 0;                 // 64 - argument length: sign extension of the code
+  int right_shift = 0, left_shift = 0;  // alignment to the target's low index
+  std::uint64_t tmask = 0, max_positive = 0, most_negative = 0;
+  std::uint64_t half = 0;               // weight of the half-step bit; 0: no fraction dropped
+  bool drops_integer = false;
+  int top_shift = 0;                    // position of the argument's element at `high`
+  std::uint64_t dropped_mask = 0;       // the dropped integer bits below the sign, from there
+};
+signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high, int low);
+}  // namespace detail
+
+// reshape of sfixed_t with the argument's format, the target format and the modes fixed in
+// advance (a stage's formats are fixed at elaboration): the shifts and masks are computed
+// once. Gives exactly reshape(arg, proto, rnd, sat), reports and stops included, for any
+// argument; an argument of another format or with other elements than '0'/'1' goes through
+// reshape itself.
+class sfixed_reshaper {
+public:
+  sfixed_reshaper() = default;
+  sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& proto, round_mode_t rnd = default_round_mode,
+                  saturate_mode_t sat = default_saturate_mode);
+  // result := reshape(arg, ...); a result already in the target format is written in place.
+  void apply(const sfixed_t& arg, sfixed_t& result) const;
+  sfixed_t operator()(const sfixed_t& arg) const;
+  // The target format (all '0').
+  const sfixed_t& proto() const { return proto_; }
+
+private:
+  sfixed_t proto_;
+  int arg_left_ = 0, arg_right_ = 1;
+  direction arg_dir_ = direction::downto;
+  round_mode_t rnd_ = default_round_mode;
+  saturate_mode_t sat_ = default_saturate_mode;
+  bool plain_ = false;  // the format pair passes every check without a report
+  detail::signed_reshape_plan plan_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Conversions between fixed point, integers and vectors
 // ---------------------------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 #include "fixed_pt_core.hpp"
 
 #include "fixed_pt_checks.hpp"
+#include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"
+#include "std/textio.hpp"
 
 namespace fixed_pt {
 
@@ -25,7 +27,8 @@ void init() {
   // Body: the packages only the body uses.
   std_logic_1164::init();
   numeric_std::init();
-  // TODO(platform): math_real::init() and textio::init() once the platform defines them.
+  math_real::init();
+  textio::init();
 }
 
 bool initialised() { return g_initialised; }

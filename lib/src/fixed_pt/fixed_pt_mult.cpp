@@ -11,8 +11,9 @@ namespace {
 
 using detail::format;
 using detail::format_of;
+using detail::packed::assign_word;
+using detail::packed::defined_word;
 using detail::packed::one_word_defined;
-using detail::packed::word_result;
 using std_logic_1164::operator""_sl;
 
 // Source lines of the checks that stop the run.
@@ -54,16 +55,14 @@ void move_elements(logic_array& v, int n, std::uint64_t moving) {
   v.plane(1)[0] |= vacated;  // '0' is plane 1 alone
 }
 
-// Packed shifts of a descending value of at most 64 elements by 0 < n < limit.
+// A descending value of one word: its shifts move plane words. (Its result has its bounds.)
+bool packed_shift_ok(const logic_array& arg) { return arg.descending() && arg.length() <= 64; }
+
 template <class T>
 T shifted_word(const T& arg, int n, std::uint64_t moving) {
   T result(arg);
   move_elements(result, n, moving);
   return result;
-}
-
-bool packed_shift_ok(const logic_array& arg) {
-  return arg.descending() && arg.length() <= 64;
 }
 
 // Elements below the sign of a one-word value.
@@ -76,7 +75,7 @@ sfixed_t sra_binary_word(const sfixed_t& arg, int n) {
   std::uint64_t t1 = static_cast<std::uint64_t>(bits::sign_extend(code, len) >> n) & m;
   const bool adjust = ((code >> (len - 1)) & code & 1u) != 0;
   if (adjust) t1 = (t1 + 1) & m;
-  return word_result<sfixed_t>(format_of(arg), t1);
+  return binary_value<sfixed_t>(arg.high(), arg.low(), t1);
 }
 
 // Both operands one word of '0','1','L','H', and their product within one word.
@@ -88,7 +87,7 @@ bool product_fits_word(const logic_array& l, const logic_array& r) {
 // exact product's.
 std::uint64_t unsigned_product_code(const ufixed_t& l, const ufixed_t& r, format f) {
   const int d = l.low() + r.low() - f.low;  // 0 or 1: sla d, the top bit lost
-  return (l.code() * r.code() << d) & bits::mask(f.length());
+  return ((l.code() * r.code()) << d) & bits::mask(f.length());
 }
 
 std::uint64_t signed_product_code(const sfixed_t& l, const sfixed_t& r, format f) {
@@ -195,21 +194,21 @@ sfixed_t mul_general(const sfixed_t& l, const sfixed_t& r) {
   // The operands' elements as they stand, leftmost most significant.
   const signed_ product = signed_(l) * signed_(r);
   const sfixed_t placed = to_sfixed(product, proto);  // stops for a null product
-  // The placed code reads as the product over 2^d; the signed shift by d restores the value
-  // and drops the d redundant sign bits.
+  // The placed code reads as the product over 2^d; the signed shift by d restores the scale,
+  // dropping the d bits below the sign (a product outside the format wraps).
   return sla_general(placed, l.low() + r.low() - proto.low());
 }
 
 std::optional<ufixed_t> mul_fast(const ufixed_t& l, const ufixed_t& r) {
   if (!product_fits_word(l, r)) return std::nullopt;
   const format f = uproto_format(format_of(l), '*', format_of(r));
-  return word_result<ufixed_t>(f, unsigned_product_code(l, r, f));
+  return binary_value<ufixed_t>(f.high, f.low, unsigned_product_code(l, r, f));
 }
 
 std::optional<sfixed_t> mul_fast(const sfixed_t& l, const sfixed_t& r) {
   if (!product_fits_word(l, r)) return std::nullopt;
   const format f = sproto_format(format_of(l), '*', format_of(r));
-  return word_result<sfixed_t>(f, signed_product_code(l, r, f));
+  return binary_value<sfixed_t>(f.high, f.low, signed_product_code(l, r, f));
 }
 
 }  // namespace detail
@@ -219,18 +218,39 @@ std::optional<sfixed_t> mul_fast(const sfixed_t& l, const sfixed_t& r) {
 ufixed_t operator*(const ufixed_t& l, const ufixed_t& r) {
   if (!product_fits_word(l, r)) return detail::mul_general(l, r);
   const format f = detail::uproto_format(format_of(l), '*', format_of(r));
-  return word_result<ufixed_t>(f, unsigned_product_code(l, r, f));
+  return binary_value<ufixed_t>(f.high, f.low, unsigned_product_code(l, r, f));
 }
 
 sfixed_t operator*(const sfixed_t& l, const sfixed_t& r) {
   if (!product_fits_word(l, r)) return detail::mul_general(l, r);
   const format f = detail::sproto_format(format_of(l), '*', format_of(r));
-  return word_result<sfixed_t>(f, signed_product_code(l, r, f));
+  return binary_value<sfixed_t>(f.high, f.low, signed_product_code(l, r, f));
 }
 
 sfixed_t operator*(const ufixed_t& l, const sfixed_t& r) { return to_sfixed(l) * r; }
 
 // The operands exchanged: same value and format as l * to_sfixed(r).
 sfixed_t operator*(const sfixed_t& l, const ufixed_t& r) { return to_sfixed(r) * l; }
+
+// ---- Fixed operand formats --------------------------------------------------------------------
+
+sfixed_product::sfixed_product(const sfixed_t& l_format, const sfixed_t& r_format)
+    : l_format_(l_format.left(), l_format.dir(), l_format.right()),
+      r_format_(r_format.left(), r_format.dir(), r_format.right()),
+      packed_(l_format.descending() && r_format.descending() && !l_format.is_null() && !r_format.is_null() &&
+              l_format.length() + r_format.length() <= 64) {
+  // The product's format rule never stops.
+  const format f = detail::sproto_format(format_of(l_format), '*', format_of(r_format));
+  proto_ = sfixed_t(f.high, direction::downto, f.low, '0'_sl);
+}
+
+void sfixed_product::apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const {
+  // The planned bounds are one word each.
+  if (packed_ && l.same_bounds(l_format_) && r.same_bounds(r_format_) && defined_word(l) && defined_word(r)) {
+    assign_word(result, proto_, signed_product_code(l, r, format_of(proto_)));
+    return;
+  }
+  result = l * r;
+}
 
 }  // namespace fixed_pt

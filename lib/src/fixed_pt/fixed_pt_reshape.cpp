@@ -1,7 +1,8 @@
 // Requantisation: reshape with its rounding and saturation modes, and round_up.
 //
-// Both paths share the reports and stops (checked first); the fast path then works on the raw
-// code of an all-binary argument of at most 64 elements, the general path element by element.
+// The common case (an all-binary argument of at most 64 elements whose formats pass every check
+// without a report) is tested first and computed on the raw code. Everything else passes the
+// reports and stops, then takes the same fast path or the general per-element path.
 #include <string>
 
 #include "fixed_pt_checks.hpp"
@@ -108,71 +109,83 @@ std::uint64_t aligned(std::uint64_t code, int al, int pl) {
   return binary_value<ufixed_t>(ph, pl, r);
 }
 
-[[gnu::always_inline]] inline sfixed_t reshape_signed_fast(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
-                                                            saturate_mode_t sat) {
-  const int t = ph - pl + 1;
-  const int ah = arg.high();
-  const int al = arg.low();
-  const std::uint64_t code = arg.code();
-  const std::int64_t value = bits::sign_extend(code, arg.length());
+// The shifts and masks of a signed requantisation between two formats, for binary arguments.
+[[gnu::always_inline]] inline detail::signed_reshape_plan signed_plan(int ah, int al, int ph, int pl) {
+  detail::signed_reshape_plan p;
+  p.arg_high = ah;
+  p.arg_low = al;
+  p.high = ph;
+  p.low = pl;
+  p.extend_shift = 64 - (ah - al + 1);
+  p.tmask = ~std::uint64_t{0} >> (64 - (ph - pl + 1));
+  p.max_positive = p.tmask >> 1;
+  p.most_negative = p.max_positive + 1;
+  p.right_shift = al < pl ? pl - al : 0;
+  p.left_shift = al < pl ? 0 : al - pl;
+  // At most 63 dropped fraction bits: the argument's sign is never among them.
+  p.half = al < pl ? std::uint64_t{1} << (pl - al - 1) : 0;
+  p.drops_integer = ah > ph;
+  p.top_shift = p.drops_integer ? ph - al : 0;
+  p.dropped_mask = p.drops_integer ? bits::mask(ah - ph) : 0;
+  return p;
+}
+
+// The requantised code of a binary argument of the plan's format.
+[[gnu::always_inline]] inline std::uint64_t signed_code(const detail::signed_reshape_plan& p, std::uint64_t code,
+                                                        round_mode_t rnd, saturate_mode_t sat) {
+  const std::int64_t value = static_cast<std::int64_t>(code << p.extend_shift) >> p.extend_shift;
   const bool sign = value < 0;
-  const std::uint64_t tmask = ~std::uint64_t{0} >> (64 - t);
-  const std::uint64_t max_positive = tmask >> 1;
-  const std::uint64_t most_negative = max_positive + 1;
   // Sign-extended and aligned to the target's low index; the target's top element is the sign
   // also when integer bits are dropped (the argument's element there is not kept).
-  const std::uint64_t placed = al < pl ? static_cast<std::uint64_t>(value >> (pl - al))
-                                       : static_cast<std::uint64_t>(value) << (al - pl);
-  const std::uint64_t copy = (placed & max_positive) | (sign ? most_negative : 0);
+  const std::uint64_t placed = static_cast<std::uint64_t>(value >> p.right_shift) << p.left_shift;
+  const std::uint64_t copy = (placed & p.max_positive) | (p.most_negative & (0 - static_cast<std::uint64_t>(sign)));
   std::uint64_t r = copy;
   bool overflow = false;
-  if (al < pl) {
-    // At most 63 dropped bits: the sign always stays.
-    const std::uint64_t half = std::uint64_t{1} << (pl - al - 1);
-    const std::uint64_t d = code & (half + half - 1);
+  if (p.half != 0) {
+    const std::uint64_t d = code & (p.half + p.half - 1);
     const bool any = d != 0;
-    const bool top = (d & half) != 0;
-    const bool rest = (d & (half - 1)) != 0;
+    const bool top = (d & p.half) != 0;
+    const bool rest = (d & (p.half - 1)) != 0;
     bool up = false;
     switch (rnd) {
       case round_mode_t::none:
         // Truncation of the magnitude: a negative value with dropped ones gains a step.
-        r = (copy + ((any && sign) ? 1 : 0)) & tmask;
+        r = (copy + static_cast<std::uint64_t>(any & sign)) & p.tmask;
         break;
-      case round_mode_t::round_to_zero: up = any && sign; break;
+      case round_mode_t::round_to_zero: up = any & sign; break;
       case round_mode_t::round_pos_infinity: up = any; break;
       case round_mode_t::round_neg_infinity:
       case round_mode_t::round_half_down: report_unimplemented(rnd, true); break;
       case round_mode_t::round_half_up: up = top; break;
-      case round_mode_t::round_nearest:
-        if (top) up = half == 1 ? !sign : (!sign || rest);
-        break;
-      case round_mode_t::round_convergent: up = top && (rest || (copy & 1) != 0); break;
+      // Ties away from zero (with one dropped bit, rest is false: up exactly when positive).
+      case round_mode_t::round_nearest: up = top & (!sign | rest); break;
+      case round_mode_t::round_convergent: up = top & (rest | ((copy & 1) != 0)); break;
     }
-    if (up) {
-      overflow = copy == max_positive;
-      r = (copy + 1) & tmask;
-      if (overflow && rnd == round_mode_t::round_pos_infinity) r &= ~most_negative;
-    }
-    if (r == most_negative) r = 0;
+    // Rounding up without branches on the data: the decision is as unpredictable as the data.
+    overflow = up & (copy == p.max_positive);
+    r = (r + static_cast<std::uint64_t>(up)) & p.tmask;
+    if (rnd == round_mode_t::round_pos_infinity) r &= ~(p.most_negative & (0 - static_cast<std::uint64_t>(overflow)));
+    r &= 0 - static_cast<std::uint64_t>(r != p.most_negative);
   }
   if (sat == saturate_mode_t::saturate) {
-    if (ah > ph && !overflow) {
-      const bool low = (copy & max_positive) != 0;
-      const bool arg_top = bits::bit(code, ph - al);
-      const bool dropped = ((code >> (ph - al)) & bits::mask(ah - ph)) != 0;
+    if (p.drops_integer && !overflow) {
+      const bool low = (copy & p.max_positive) != 0;
+      const bool arg_top = bits::bit(code, p.top_shift);
+      const bool dropped = ((code >> p.top_shift) & p.dropped_mask) != 0;
       overflow = sign ? arg_top != low : dropped;
     }
-    if (overflow) {
-      if (sign) {
-        if (t == 1) bound_stop(signed_saturate_line);
-        r = most_negative | 1;  // the negative of the largest value
-      } else {
-        r = max_positive;
-      }
-    }
+    // Negative: the negative of the largest value, which one element cannot hold.
+    if (overflow & sign & (p.high == p.low)) bound_stop(signed_saturate_line);
+    const std::uint64_t limit = sign ? p.most_negative | 1 : p.max_positive;
+    r = overflow ? limit : r;
   }
-  return binary_value<sfixed_t>(ph, pl, r);
+  return r;
+}
+
+[[gnu::always_inline]] inline sfixed_t reshape_signed_fast(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
+                                                            saturate_mode_t sat) {
+  const detail::signed_reshape_plan p = signed_plan(arg.high(), arg.low(), ph, pl);
+  return binary_value<sfixed_t>(ph, pl, signed_code(p, arg.code(), rnd, sat));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -299,19 +312,25 @@ bool plain_unsigned_case(const ufixed_t& arg, int ph, int pl) {
          arg.low() <= ph + 1 && arg.all_binary();
 }
 
-bool plain_signed_case(const sfixed_t& arg, int ph, int pl) {
+// The format pair passes every check without a report (the elements are not looked at).
+bool plain_signed_case_format(const logic_array& arg, int ph, int pl) {
   const int t = ph - pl + 1;
   const int n = arg.length();
-  return arg.descending() && ph >= 0 && t >= 1 && t <= 64 && n >= 1 && n <= 64 && arg.high() >= pl &&
-         arg.low() <= ph && arg.all_binary();
+  return arg.descending() && ph >= 0 && t >= 1 && t <= 64 && n >= 1 && n <= 64 && arg.high() >= pl && arg.low() <= ph;
 }
 
-ufixed_t reshape_unsigned(const ufixed_t& arg, int ph, int pl, round_mode_t rnd, saturate_mode_t sat) {
+bool plain_signed_case(const sfixed_t& arg, int ph, int pl) {
+  return plain_signed_case_format(arg, ph, pl) && arg.all_binary();
+}
+
+[[gnu::always_inline]] inline ufixed_t reshape_unsigned(const ufixed_t& arg, int ph, int pl, round_mode_t rnd,
+                                                         saturate_mode_t sat) {
   if (plain_unsigned_case(arg, ph, pl)) return reshape_unsigned_fast(arg, ph, pl, rnd, sat);
   return reshape_unsigned_checked(arg, ph, pl, rnd, sat);
 }
 
-sfixed_t reshape_signed(const sfixed_t& arg, int ph, int pl, round_mode_t rnd, saturate_mode_t sat) {
+[[gnu::always_inline]] inline sfixed_t reshape_signed(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
+                                                       saturate_mode_t sat) {
   if (plain_signed_case(arg, ph, pl)) return reshape_signed_fast(arg, ph, pl, rnd, sat);
   return reshape_signed_checked(arg, ph, pl, rnd, sat);
 }
@@ -435,6 +454,53 @@ void round_up(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
     return;
   }
   detail::round_up_general(arg, result, overflow);
+}
+
+}  // namespace fixed_pt
+
+namespace fixed_pt {
+
+detail::signed_reshape_plan detail::make_signed_plan(int arg_high, int arg_low, int high, int low) {
+  return signed_plan(arg_high, arg_low, high, low);
+}
+
+// ---------------------------------------------------------------------------------------------
+// sfixed_reshaper
+// ---------------------------------------------------------------------------------------------
+
+sfixed_reshaper::sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& proto, round_mode_t rnd,
+                                 saturate_mode_t sat)
+    : proto_(proto.high(), direction::downto, proto.low(), std_ulogic::zero),
+      arg_left_(arg_format.left()),
+      arg_right_(arg_format.right()),
+      arg_dir_(arg_format.dir()),
+      rnd_(rnd),
+      sat_(sat),
+      plain_(plain_signed_case_format(arg_format, proto.high(), proto.low())),
+      plan_(plain_ ? signed_plan(arg_format.high(), arg_format.low(), proto.high(), proto.low())
+                   : detail::signed_reshape_plan{}) {}
+
+void sfixed_reshaper::apply(const sfixed_t& arg, sfixed_t& result) const {
+  if (plain_ && arg.left() == arg_left_ && arg.right() == arg_right_ && arg.dir() == arg_dir_ && arg.all_binary()) {
+    const std::uint64_t r = signed_code(plan_, arg.code(), rnd_, sat_);
+    if (result.same_bounds(proto_)) {
+      std::uint64_t* const words = result.plane(0);  // one word per plane
+      words[0] = r;
+      words[1] = plan_.tmask;
+      words[2] = 0;
+      words[3] = 0;
+    } else {
+      result = binary_value<sfixed_t>(plan_.high, plan_.low, r);
+    }
+    return;
+  }
+  result = reshape(arg, proto_, rnd_, sat_);
+}
+
+sfixed_t sfixed_reshaper::operator()(const sfixed_t& arg) const {
+  if (plain_ && arg.left() == arg_left_ && arg.right() == arg_right_ && arg.dir() == arg_dir_ && arg.all_binary())
+    return binary_value<sfixed_t>(plan_.high, plan_.low, signed_code(plan_, arg.code(), rnd_, sat_));
+  return reshape(arg, proto_, rnd_, sat_);
 }
 
 }  // namespace fixed_pt

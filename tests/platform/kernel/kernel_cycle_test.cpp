@@ -35,11 +35,11 @@ struct stage_chain {
   std::vector<std::unique_ptr<stage>> stages;
   stage_chain(KernelTest* t, kernel::instance& inst, int n) {
     for (int k = 0; k <= n; ++k)
-      s.push_back(std::make_unique<kernel::signal<std_ulogic>>(inst, "s" + std::to_string(k), '0'_sl));
+      s.push_back(std::make_unique<kernel::signal<std_ulogic>>(inst, std::string("s").append(std::to_string(k)), '0'_sl));
     kernel::make_unit<source_unit>(inst, *s[0], 10 * kernel::ns);
     for (int k = 1; k <= n; ++k) {
-      stages.push_back(std::make_unique<stage>(stage{t, *s[k - 1], *s[k], "stage" + std::to_string(k)}));
-      kernel::add_method<&stage::run>(stages.back().get(), inst, "stage" + std::to_string(k), *s[k - 1]);
+      stages.push_back(std::make_unique<stage>(stage{t, *s[k - 1], *s[k], std::string("stage").append(std::to_string(k))}));
+      kernel::add_method<&stage::run>(stages.back().get(), inst, std::string("stage").append(std::to_string(k)), *s[k - 1]);
     }
   }
 };
@@ -282,6 +282,22 @@ TEST_F(KernelDeathTest, SecondDriverIsFatal) {
   kernel::make_unit<unit>(*top);
   EXPECT_EXIT(kernel::run(), ::testing::ExitedWithCode(1),
               "signal /top:s is driven by both /top:p1 and /top:p2\n");
+}
+
+TEST_F(KernelDeathTest, MisusedRegistrationIsFatal) {
+  struct unit {
+    kernel::signal<std_ulogic> s;
+    explicit unit(kernel::instance& inst) : s(inst, "s", '0'_sl) {}
+    kernel::task body() { co_await kernel::wait_forever(); }
+    void nothing() {}
+  };
+  auto& u = kernel::make_unit<unit>(*top);
+  kernel::thread_process& t = kernel::add_thread(*top, "t", u.body());
+  EXPECT_EXIT(t.sensitive_to(u.s), ::testing::ExitedWithCode(1),
+              "thread process /top:t cannot have a sensitivity list\n");
+  kernel::run();
+  EXPECT_EXIT(kernel::add_method<&unit::nothing>(&u, *top, "late"), ::testing::ExitedWithCode(1),
+              "process late registered after elaboration\n");
 }
 
 TEST_F(KernelTest, ObserverSeesCyclesEventsAndRuns) {

@@ -152,6 +152,25 @@ TEST_F(KernelTest, WaitUntilOnAClockAndASilentSignalResumesAtEveryEdge) {
   EXPECT_EQ(u.edges, 1001);
 }
 
+TEST_F(KernelTest, FinishedThreadIsNeverResumedAgain) {
+  struct unit {
+    kernel::signal<std_ulogic>& clk;
+    int steps = 0;
+    unit(kernel::instance& inst, kernel::signal<std_ulogic>& c) : clk(c) { kernel::add_thread(inst, "once", once()); }
+    kernel::task once() {
+      co_await kernel::wait_on(clk);
+      ++steps;
+    }
+  };
+  auto& c = kernel::make_unit<clock_gen>(*top, 10 * kernel::ns);
+  auto& u = kernel::make_unit<unit>(*top, c.clk);
+  run_until(100 * kernel::ns);
+  EXPECT_EQ(u.steps, 1);
+  EXPECT_TRUE(static_cast<kernel::thread_process&>(*kernel::processes()[1]).finished());
+  // The clock alone: 21 resumptions up to 100 ns, plus the two runs of `once`.
+  EXPECT_EQ(kernel::stats().process_runs, 21u + 2u);
+}
+
 // The clock and a thread that, like a reset generator and a stimulus, acts after time-outs
 // that end on clock edges, and after waits for the edge itself.
 struct stimulus {
