@@ -48,10 +48,8 @@ tb_fir_parallel::tb_fir_parallel(kernel::instance& inst, const tb_fir_parallel_g
   period = 10 * kernel::ns;
   create_signals();
 
-  kernel::add_method<&tb_fir_parallel::xi_monitor>(this, inst_, "xi_monitor", x_in);
-  xi.declare_driver(*kernel::processes().back());
-  kernel::add_method<&tb_fir_parallel::yo_monitor>(this, inst_, "yo_monitor", y_out);
-  yo.declare_driver(*kernel::processes().back());
+  xi.declare_driver(kernel::add_method<&tb_fir_parallel::xi_monitor>(this, inst_, "xi_monitor", x_in));
+  yo.declare_driver(kernel::add_method<&tb_fir_parallel::yo_monitor>(this, inst_, "yo_monitor", y_out));
 
   record_uut_map();
 

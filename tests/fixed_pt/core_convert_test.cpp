@@ -168,6 +168,7 @@ TEST(ConvertDeathTest, CopyStops) {
   EXPECT_EXIT(to_ufixed(sfixed_t()), testing::ExitedWithCode(1), body_stop_regex(592));
   EXPECT_EXIT(to_sfixed(ufixed_t(logic_array::from_string("101", -2, direction::to))), testing::ExitedWithCode(1),
               body_stop_regex(455));
+  EXPECT_EXIT(to_sfixed(ufixed_t(3, direction::downto, 5)), testing::ExitedWithCode(1), body_stop_regex(455));
   EXPECT_EXIT(to_ufixed(ufixed_t(logic_array::from_string("101", -2, direction::to))), testing::ExitedWithCode(1),
               body_stop_regex(102));
   EXPECT_EXIT(to_sfixed(sfixed_t(logic_array::from_string("101", -2, direction::to)), 4, 1), testing::ExitedWithCode(1),

@@ -51,7 +51,9 @@ ufixed_t to_ufixed(const sfixed_t& arg) {
 }
 
 sfixed_t to_sfixed(const ufixed_t& arg) {
-  if (arg.ascending()) bound_stop(unsigned_to_signed_line);
+  // The new sign needs a place: a null arg (h downto h + k) with k >= 2 leaves none in
+  // (h + 1 downto h + k).
+  if (arg.ascending() || arg.low() > arg.high() + 1) bound_stop(unsigned_to_signed_line);
   const int n = arg.length();
   if (n <= 63 && arg.all_binary()) return binary_value<sfixed_t>(arg.high() + 1, arg.low(), arg.code());
   sfixed_t r(arg.high() + 1, direction::downto, arg.low(), std_ulogic::zero);
