@@ -32,41 +32,7 @@ sfixed_t all_u(const sfixed_t& proto) {
   return sfixed_t(proto.high(), std_logic_1164::direction::downto, proto.low(), std_ulogic::U);
 }
 
-// The same elements in the same positions; for up to 64 elements a compare of four words.
-bool same_elements(const logic_array& a, const logic_array& b) {
-  if (a.length() != b.length()) return false;
-  if (!a.fits_inline()) return a.same_elements(b);
-  for (int p = 0; p < logic_array::n_planes; ++p)
-    if (a.plane(p)[0] != b.plane(p)[0]) return false;
-  return true;
-}
-
-// dst := src, bounds included; for up to 64 elements of the same shape a copy of four words.
-void copy_value(logic_array& dst, const logic_array& src) {
-  if (dst.fits_inline() && dst.same_bounds(src)) {
-    for (int p = 0; p < logic_array::n_planes; ++p) dst.plane(p)[0] = src.plane(p)[0];
-  } else {
-    dst = src;
-  }
-}
-
 }  // namespace
-
-bool fir_stage::memo::holds(const sfixed_t& x) const { return valid && same_elements(a, x); }
-
-bool fir_stage::memo::holds(const sfixed_t& x, const sfixed_t& y) const {
-  return valid && same_elements(a, x) && same_elements(b, y);
-}
-
-void fir_stage::memo::remember(const sfixed_t& x) {
-  copy_value(a, x);
-  valid = enabled;
-}
-
-void fir_stage::memo::remember(const sfixed_t& x, const sfixed_t& y) {
-  copy_value(b, y);
-  remember(x);
-}
 
 fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics, const fir_stage_ports& ports)
     : inst_(inst), generics_(generics), port_(ports) {
@@ -84,14 +50,30 @@ fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics,
   valid_.declare(inst_, "valid", std_ulogic::U);
   p_valid_.declare(inst_, "p_valid", std_ulogic::U);
 
+  // The formats of the stage's operations, fixed here once.
+  const sfixed_t& x_format = port_.x_in.read();
+  x_to_in_ = fixed_pt::sfixed_reshaper(x_format, in_proto_);
+  h_to_in_ = fixed_pt::sfixed_reshaper(port_.h_in.read(), in_proto_);
+  y_to_in_ = fixed_pt::sfixed_reshaper(port_.y_in.read(), in_proto_);
+  x_to_out_ = fixed_pt::sfixed_reshaper(x_format, out_proto_);
+  product_ = fixed_pt::sfixed_product(in_proto_, in_proto_);
+  full_product_ = fixed_pt::sproto(in_proto_, '*', in_proto_);
+  product_to_out_ = fixed_pt::sfixed_reshaper(full_product_, out_proto_);
+  sum_ = fixed_pt::sfixed_sum(in_proto_, out_proto_);
+  full_sum_ = fixed_pt::sproto(in_proto_, '+', out_proto_);
+  sum_to_out_ = fixed_pt::sfixed_reshaper(full_sum_, out_proto_, generics_.round_mode, generics_.saturate_mode);
+  x_in_value_ = all_u(in_proto_);
+  h_in_value_ = all_u(in_proto_);
+  y_in_value_ = all_u(in_proto_);
+  x_out_value_ = all_u(out_proto_);
+
   // With targets whose top index is 0 or more no requantisation here can report (the sum's
   // format covers both operands), and none and the other implemented rounding modes report
-  // nothing: then every result depends on its arguments alone.
+  // nothing: then every result depends on its arguments alone and may be reused.
   const bool silent = generics_.nbits_in_int >= 0 && generics_.nbits_out_int >= 0 &&
                       generics_.round_mode != fixed_pt::round_mode_t::round_neg_infinity &&
                       generics_.round_mode != fixed_pt::round_mode_t::round_half_down;
-  for (memo* m : {&y_in_memo_, &x_in_memo_, &h_in_memo_, &x_out_memo_, &product_memo_, &sum_memo_})
-    m->enabled = silent;
+  for (memo* m : {&x_memo_, &h_memo_, &x_out_memo_, &y_memo_, &product_memo_, &sum_memo_, &hx_memo_, &out_memo_}) m->enabled = silent;
 
   register_processes();
 }
@@ -136,22 +118,13 @@ void fir_stage::register_processes() {
   yout_ = all_u(out_proto_);
 }
 
-const sfixed_t& fir_stage::requantised(memo& m, sfixed_t& last, const sfixed_t& arg, const sfixed_t& proto) {
-  if (!m.holds(arg)) {
-    last = fixed_pt::to_sfixed(arg, proto);
-    m.remember(arg);
-  }
-  return last;
+void fir_stage::check_length(const sfixed_t& target, const sfixed_t& value, int line) {
+  if (value.length() != target.length()) report::bound_check_failure(source_unit, line);
 }
 
 void fir_stage::assign_checked(kernel::signal<sfixed_t>& target, const sfixed_t& value, int line) {
-  if (value.length() != target.read().length()) report::bound_check_failure(source_unit, line);
+  check_length(target.read(), value, line);
   target.assign(value);
-}
-
-void fir_stage::set_checked(sfixed_t& target, const sfixed_t& value, int line) {
-  if (value.length() != target.length()) report::bound_check_failure(source_unit, line);
-  target.assign_elements(value);
 }
 
 // The partial-sum register: always a register, loaded when in_valid is '1'.
@@ -160,16 +133,54 @@ void fir_stage::proc_in_reg_y() {
   if (port_.srst.read() == '1'_sl) {
     assign_checked(yin_, in_zero_, line_yin_reset);
   } else if (port_.in_valid.read() == '1'_sl) {
-    assign_checked(yin_, requantised(y_in_memo_, y_in_value_, port_.y_in.read(), in_proto_), line_yin_load);
+    if (!y_memo_.holds(port_.y_in)) {
+      y_to_in_.apply(port_.y_in.read(), y_in_value_);
+      y_memo_.computed();
+    }
+    assign_checked(yin_, y_in_value_, line_yin_load);
   }
+}
+
+// The requantisations of the sample and the coefficient into the input format and of the
+// sample into the output format, each through its memo.
+const sfixed_t& fir_stage::x_in_requantised() {
+  if (!x_memo_.holds(port_.x_in)) {
+    x_to_in_.apply(port_.x_in.read(), x_in_value_);
+    x_memo_.computed();
+  }
+  return x_in_value_;
+}
+
+const sfixed_t& fir_stage::h_in_requantised() {
+  if (!h_memo_.holds(port_.h_in)) {
+    h_to_in_.apply(port_.h_in.read(), h_in_value_);
+    h_memo_.computed();
+  }
+  return h_in_value_;
+}
+
+const sfixed_t& fir_stage::x_out_requantised() {
+  if (!x_out_memo_.holds(port_.x_in)) {
+    x_to_out_.apply(port_.x_in.read(), x_out_value_);
+    x_out_memo_.computed();
+  }
+  return x_out_value_;
 }
 
 // Sample, coefficient and valid flag into the input format (registered or not), and the
 // sample passed on to the next tap, never registered.
 void fir_stage::proc_in_reg_hx() {
+  if (!generics_.has_in_reg && hx_memo_.holds(port_.x_in, port_.h_in, port_.in_valid)) {
+    // Nothing it reads has changed since the last run, which assigned these same values.
+    xin_.reassign(x_in_value_);
+    hin_.reassign(h_in_value_);
+    valid_.reassign(port_.in_valid.read());
+    port_.x_out.reassign(x_out_value_);
+    return;
+  }
   if (!generics_.has_in_reg) {
-    assign_checked(xin_, requantised(x_in_memo_, x_in_value_, port_.x_in.read(), in_proto_), line_xin_follow);
-    assign_checked(hin_, requantised(h_in_memo_, h_in_value_, port_.h_in.read(), in_proto_), line_hin_follow);
+    assign_checked(xin_, x_in_requantised(), line_xin_follow);
+    assign_checked(hin_, h_in_requantised(), line_hin_follow);
     valid_.assign(port_.in_valid.read());
   } else if (kernel::rising_edge(port_.clk)) {
     if (port_.srst.read() == '1'_sl) {
@@ -179,21 +190,24 @@ void fir_stage::proc_in_reg_hx() {
     } else {
       valid_.assign(port_.in_valid.read());
       if (port_.in_valid.read() == '1'_sl) {
-        assign_checked(xin_, requantised(x_in_memo_, x_in_value_, port_.x_in.read(), in_proto_), line_xin_reg_load);
-        assign_checked(hin_, requantised(h_in_memo_, h_in_value_, port_.h_in.read(), in_proto_), line_hin_reg_load);
+        assign_checked(xin_, x_in_requantised(), line_xin_reg_load);
+        assign_checked(hin_, h_in_requantised(), line_hin_reg_load);
       }
     }
   }
-  port_.x_out.assign(requantised(x_out_memo_, x_out_value_, port_.x_in.read(), out_proto_));
+  port_.x_out.assign(x_out_requantised());
+  if (!generics_.has_in_reg) hx_memo_.computed();
 }
 
 // The product in the output format, registered at every rising edge outside reset whatever
 // the valid flag (only p_valid carries validity). p keeps the last product, so unchanged
 // operands leave it as it is.
 void fir_stage::proc_pipe_reg() {
-  if (!product_memo_.holds(xin_.read(), hin_.read())) {
-    set_checked(p_, fixed_pt::to_sfixed(xin_.read() * hin_.read(), p_), line_p_product);
-    product_memo_.remember(xin_.read(), hin_.read());
+  if (!product_memo_.holds(xin_, hin_)) {
+    product_.apply(xin_.read(), hin_.read(), full_product_);
+    product_to_out_.apply(full_product_, p_);
+    check_length(p_, product_to_out_.proto(), line_p_product);
+    product_memo_.computed();
   }
   if (!generics_.has_pipe_reg) {
     assign_checked(prod_, p_, line_prod_load);
@@ -212,12 +226,19 @@ void fir_stage::proc_pipe_reg() {
 // Register plus product, narrowed with the stage's own modes. Combinational despite its
 // name: on a clock or reset event it recomputes the same value, which causes no event.
 void fir_stage::proc_out_reg() {
-  if (!sum_memo_.holds(yin_.read(), prod_.read())) {
-    set_checked(yout_,
-                fixed_pt::to_sfixed(yin_.read() + prod_.read(), yout_, generics_.round_mode, generics_.saturate_mode),
-                line_yout_sum);
-    sum_memo_.remember(yin_.read(), prod_.read());
+  if (out_memo_.holds(yin_, prod_, p_valid_)) {
+    // Nothing it reads has changed since the last run, which assigned these same values.
+    port_.y_out.reassign(yout_);
+    port_.out_valid.reassign(p_valid_.read());
+    return;
+  }
+  if (!sum_memo_.holds(yin_, prod_)) {
+    sum_.apply(yin_.read(), prod_.read(), full_sum_);
+    sum_to_out_.apply(full_sum_, yout_);
+    check_length(yout_, sum_to_out_.proto(), line_yout_sum);
+    sum_memo_.computed();
   }
   port_.y_out.assign(yout_);
   port_.out_valid.assign(p_valid_.read());
+  out_memo_.computed();
 }

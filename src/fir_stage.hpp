@@ -7,6 +7,8 @@
 // pipeline register (prod, p_valid); every register has the synchronous reset srst.
 #pragma once
 
+#include <cstdint>
+
 #include "fir_stage_pkg.hpp"
 #include "fixed_pt/fixed_pt.hpp"
 #include "kernel/kernel.hpp"
@@ -54,33 +56,32 @@ public:
   const fir_stage_generics& generics() const { return generics_; }
 
 private:
-  // The last arguments of one of the stage's pure computations. The formats are fixed at
-  // elaboration, so unchanged arguments give the same result: a run whose inputs did not
-  // change re-schedules the value it holds instead of recomputing it. Disabled where the
-  // computation could report (its reports must repeat).
+  // A result computed from signals, valid while none of them has changed since the cycle in
+  // which it was computed. The formats are fixed at elaboration, so unchanged arguments give
+  // the same result: a run whose inputs did not change re-schedules the value it holds
+  // instead of recomputing it. Disabled where the computation could report (its reports
+  // must repeat on every run).
   struct memo {
-    fixed_pt::sfixed_t a;
-    fixed_pt::sfixed_t b;
-    bool valid = false;
+    static constexpr std::uint64_t never = ~std::uint64_t{0};
+    std::uint64_t cycle = never;
     bool enabled = false;
-    bool holds(const fixed_pt::sfixed_t& x) const;
-    bool holds(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& y) const;
-    void remember(const fixed_pt::sfixed_t& x);
-    void remember(const fixed_pt::sfixed_t& x, const fixed_pt::sfixed_t& y);
+    template <class... S>
+    bool holds(const S&... inputs) const {
+      return cycle != never && (!inputs.changed_since(cycle) && ...);
+    }
+    void computed() { cycle = enabled ? kernel::current_cycle() : never; }
   };
 
   static void elaborate_unit(const fir_stage_ports& ports);
   void register_processes();
-
-  // A requantisation of arg into proto's format with the default modes, through its memo and
-  // the value it last gave.
-  static const fixed_pt::sfixed_t& requantised(memo& m, fixed_pt::sfixed_t& last, const fixed_pt::sfixed_t& arg,
-                                               const fixed_pt::sfixed_t& proto);
+  const fixed_pt::sfixed_t& x_in_requantised();
+  const fixed_pt::sfixed_t& h_in_requantised();
+  const fixed_pt::sfixed_t& x_out_requantised();
 
   // Assigns a requantised value to one of the stage's own registers, stopping the run when
   // its length differs from the target's.
   static void assign_checked(kernel::signal<fixed_pt::sfixed_t>& target, const fixed_pt::sfixed_t& value, int line);
-  static void set_checked(fixed_pt::sfixed_t& target, const fixed_pt::sfixed_t& value, int line);
+  static void check_length(const fixed_pt::sfixed_t& target, const fixed_pt::sfixed_t& value, int line);
 
   kernel::instance& inst_;
   fir_stage_generics generics_;
@@ -91,6 +92,11 @@ private:
   fixed_pt::sfixed_t out_proto_;
   fixed_pt::sfixed_t in_zero_;
   fixed_pt::sfixed_t out_zero_;
+
+  // The stage's requantisations, product and sum, with their formats fixed.
+  fixed_pt::sfixed_reshaper x_to_in_, h_to_in_, y_to_in_, x_to_out_, product_to_out_, sum_to_out_;
+  fixed_pt::sfixed_product product_;
+  fixed_pt::sfixed_sum sum_;
 
   // Signals of the body, in declaration order.
   kernel::signal<fixed_pt::sfixed_t> xin_;
@@ -104,10 +110,11 @@ private:
   fixed_pt::sfixed_t p_;
   fixed_pt::sfixed_t yout_;
 
-  // The memos of the requantisations with the values they last gave, and those of the
-  // product (held in p) and of the sum (held in yout).
-  memo y_in_memo_, x_in_memo_, h_in_memo_, x_out_memo_;
-  fixed_pt::sfixed_t y_in_value_, x_in_value_, h_in_value_, x_out_value_;
-  memo product_memo_, sum_memo_;
+  // The last requantised inputs, the full-width product and sum, and their memos.
+  fixed_pt::sfixed_t x_in_value_, h_in_value_, y_in_value_, x_out_value_;
+  fixed_pt::sfixed_t full_product_, full_sum_;
+  memo x_memo_, h_memo_, x_out_memo_, y_memo_, product_memo_, sum_memo_;
+  // Whole runs of proc_in_reg_hx (without input registers) and of proc_out_reg.
+  memo hx_memo_, out_memo_;
 };
 

@@ -1,11 +1,60 @@
 // main(): the platform's command line, the design's elaboration, the run and the exit status.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "hierarchy.hpp"
 #include "kernel.hpp"
+#include "run_stats.hpp"
+#include "trace.hpp"
+#include "vcd.hpp"
 
 namespace kernel {
+
+namespace {
+
+void print_statistics(const run_timing& timing) {
+  const std::string text = statistics_text(stats(), timing, now(), initialised());
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+// Elaborates, shows the hierarchy, runs with the traces and the dump asked for, and shows the
+// statistics at the end. Displays that nobody asked for add nothing to the run: without them
+// the scheduler has no observer.
+void run_design(const options& opts, std::string_view program) {
+  run_timing timing;
+  const stopwatch elaboration;
+  elaborate_design();
+  timing.elaboration_seconds = elaboration.seconds();
+  if (opts.hierarchy && root() != nullptr) std::fputs(hierarchy_text(*root()).c_str(), stdout);
+  if (opts.elab_only) {
+    if (opts.stats) print_statistics(timing);
+    return;
+  }
+
+  std::optional<vcd_writer> vcd;
+  if (opts.vcd_file) vcd.emplace(*opts.vcd_file, root(), program);
+  std::optional<tracer> traces;
+  if (opts.trace_signals || opts.trace_processes) traces.emplace(stdout, opts.trace_signals, opts.trace_processes);
+  observer_list observers;
+  if (vcd) observers.add(*vcd);
+  if (traces) observers.add(*traces);
+  if (observers.size() == 1) set_observer(&observers.front());
+  else if (!observers.empty()) set_observer(&observers);
+
+  run_limits limits;
+  limits.stop_time = opts.stop_time;
+  limits.max_deltas = opts.max_deltas;
+  const stopwatch simulation;
+  run(limits);
+  timing.simulation_seconds = simulation.seconds();
+  set_observer(nullptr);
+  if (opts.stats) print_statistics(timing);
+}
+
+}  // namespace
 
 void main_program(int argc, const char* const* argv) {
   report::settings settings = report::current_settings();
@@ -30,12 +79,7 @@ void main_program(int argc, const char* const* argv) {
     report::exit_program(0);
   }
   try {
-    elaborate_design();
-    if (opts.elab_only) report::exit_program(0);
-    run_limits limits;
-    limits.stop_time = opts.stop_time;
-    limits.max_deltas = opts.max_deltas;
-    run(limits);
+    run_design(opts, settings.program_name);
   } catch (const std::exception& e) {
     report::fatal(std::string("uncaught exception: ") + e.what());
   }

@@ -91,6 +91,16 @@ bool parse_one(std::string_view arg, options& out, std::string& error) {
   if (name == "--expect-failure") return flag(out.expect_failure);
   if (name == "--elab-only") return flag(out.elab_only);
   if (name == "--help") return flag(out.help);
+  if (name == "--vcd") {
+    if (!need_value()) return false;
+    if (value.empty()) return bad_value();
+    out.vcd_file = std::string(value);
+    return true;
+  }
+  if (name == "--hierarchy") return flag(out.hierarchy);
+  if (name == "--trace-signals") return flag(out.trace_signals);
+  if (name == "--trace-processes") return flag(out.trace_processes);
+  if (name == "--stats") return flag(out.stats);
   error = (arg.size() > 1 && arg[0] == '-') ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
   return false;
 }
@@ -134,6 +144,12 @@ std::string usage(std::string_view program) {
       "  --max-deltas=N      consecutive delta cycles allowed at one time (default 5000)\n"
       "  --expect-failure    exit with status 0 on failure and 1 on success\n"
       "  --elab-only         elaborate (opening the files) and exit\n"
+      "  --vcd=FILE          write every signal's changes to FILE as a value change dump\n"
+      "  --hierarchy         print the instance tree with its signals and processes\n"
+      "                      after elaboration\n"
+      "  --trace-signals     print every signal event with its time and delta cycle\n"
+      "  --trace-processes   print every process run with its time and delta cycle\n"
+      "  --stats             print the run's statistics on stderr at its end\n"
       "  --help              show this help and exit\n"
       "\n"
       "Exit status: 0 when the run ends at the stop time or has nothing left to do,\n"

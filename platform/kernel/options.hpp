@@ -18,6 +18,11 @@ struct options {
   bool expect_failure = false;                             // --expect-failure
   bool elab_only = false;                                  // --elab-only
   bool help = false;                                       // --help
+  std::optional<std::string> vcd_file;                     // --vcd=FILE
+  bool hierarchy = false;                                  // --hierarchy
+  bool trace_signals = false;                              // --trace-signals
+  bool trace_processes = false;                            // --trace-processes
+  bool stats = false;                                      // --stats
 };
 
 // Decodes argv[1..argc-1] into out. On a malformed or unknown option returns false and sets

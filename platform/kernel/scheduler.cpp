@@ -135,7 +135,8 @@ void initialise() {
 template <bool Observed>
 void update_signals() {
   auto& updates = detail::g_updates;
-  g.counters.signal_updates += updates.size();
+  g.counters.signal_updates += updates.size() + detail::g_quiet_transactions;
+  detail::g_quiet_transactions = 0;
   for (signal_base* s : updates) {
     if (!scheduler_access::apply(*s)) continue;
     ++g.counters.events;
@@ -181,7 +182,7 @@ void run_cycle() {
 
 // Moves to the next cycle's time; false when there is none within the limits.
 bool advance(const run_limits& limits, run_end& end) {
-  if (!detail::g_updates.empty() || g.next_timeout == g.now) {
+  if (!detail::g_updates.empty() || detail::g_quiet_transactions != 0 || g.next_timeout == g.now) {
     if (g.delta >= limits.max_deltas) delta_limit_exceeded(limits.max_deltas);
     ++g.delta;
     ++g.counters.delta_cycles;
@@ -286,6 +287,7 @@ void reset() {
   g.root.reset();
   g.signals.clear();
   detail::g_updates.clear();
+  detail::g_quiet_transactions = 0;
   g.runnable.reset();
   g.runnable_count = 0;
   g.timeouts.clear();

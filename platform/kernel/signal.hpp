@@ -60,6 +60,7 @@ void copy_value(T& dst, const T& src) {
 }
 
 [[noreturn]] void length_mismatch(const signal_base& s, int expected, int got);
+[[noreturn]] void reassign_mismatch(const signal_base& s);
 
 std::string image_of(std_logic_1164::std_ulogic v);
 std::string image_of(const std_logic_1164::logic_array& v);
@@ -75,6 +76,26 @@ std::string image_of(const T& v) {
     return s;
   } else {
     return "?";
+  }
+}
+
+template <class T>
+void visit(const T& value, value_visitor& v) {
+  if constexpr (std::is_same_v<T, std_logic_1164::std_ulogic>) {
+    v.logic(value);
+  } else if constexpr (is_logic_array<T>) {
+    v.vector(value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    v.real(value);
+  } else if constexpr (requires { value.rows; value.row_left; value.row_dir; }) {
+    const int step = value.row_dir == std_logic_1164::direction::to ? 1 : -1;
+    int index = value.row_left;
+    for (const auto& r : value.rows) {
+      v.row(index, r);
+      index += step;
+    }
+  } else {
+    v.other();
   }
 }
 
@@ -107,8 +128,28 @@ public:
   // wins. Arrays: v must have the signal's length; its elements are taken from the left.
   void assign(const T& v) {
     check_length(v);
+    // With nothing pending the driving value is the current value, so assigning that value
+    // again is a transaction without an update.
+    if (!pending() && holds(v)) {
+      mark_quiet();
+      return;
+    }
     detail::copy_value(next_, v);
     mark_pending();
+  }
+
+  // The same transaction as assign(v) for a v that the caller knows this signal holds: the
+  // value its only driver assigned in an earlier cycle and has not changed since (a process
+  // whose inputs did not change re-schedules what it assigned last time). Skips the compare.
+  void reassign(const T& v) {
+    if (pending()) [[unlikely]] {
+      assign(v);
+      return;
+    }
+#ifndef NDEBUG
+    if (!holds(v)) detail::reassign_mismatch(*this);
+#endif
+    mark_quiet();
   }
 
   // Sets value, last value and driving value at once, without a transaction (elaboration:
@@ -129,8 +170,17 @@ public:
   }
 
   std::string image() const override { return detail::image_of(cur_); }
+  void visit_value(value_visitor& v) const override { detail::visit(cur_, v); }
 
 private:
+  // v has the current value's elements at the same positions.
+  bool holds(const T& v) const {
+    if constexpr (detail::is_logic_array<T>) {
+      if (v.dir() != cur_.dir()) return false;
+    }
+    return detail::same_value(v, cur_);
+  }
+
   void check_length(const T& v) const {
     if constexpr (detail::is_logic_array<T>) {
       if (v.length() != cur_.length()) [[unlikely]] detail::length_mismatch(*this, cur_.length(), v.length());

@@ -17,6 +17,10 @@ void length_mismatch(const signal_base& s, int expected, int got) {
                 " elements for " + std::to_string(expected));
 }
 
+void reassign_mismatch(const signal_base& s) {
+  report::fatal("internal error: signal " + s.path() + " re-scheduled with a value it does not hold");
+}
+
 std::string image_of(std_logic_1164::std_ulogic v) {
   return std::string{'\'', std_logic_1164::to_char(v), '\''};
 }

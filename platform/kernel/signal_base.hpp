@@ -8,12 +8,31 @@
 #include <string_view>
 #include <vector>
 
+#include "std/std_logic.hpp"
+
+namespace std_logic_1164 {
+class logic_array;
+}
+
 namespace kernel {
 
 class instance;
 class process_base;
 class thread_process;
 class signal_base;
+
+// What a value is made of, for waveform dumps and displays: signal::visit_value calls the
+// one function that fits its value type.
+class value_visitor {
+public:
+  virtual ~value_visitor() = default;
+  virtual void logic(std_logic_1164::std_ulogic v) = 0;
+  virtual void vector(const std_logic_1164::logic_array& v) = 0;
+  // A two-dimensional value: once per row, from the left, with the row's index.
+  virtual void row(int index, const std_logic_1164::logic_array& v) = 0;
+  virtual void real(double v) = 0;
+  virtual void other() {}
+};
 
 namespace detail {
 // Number of the current simulation cycle; the event and activity flags compare against it,
@@ -24,7 +43,14 @@ inline process_base* g_current = nullptr;
 // Signals with a transaction for the next delta cycle, in the order of their first
 // assignment; each signal appears once (its pending flag).
 inline std::vector<signal_base*> g_updates;
+// Transactions for the next delta cycle that cannot change their signal's value (the value
+// assigned is the one held and nothing else is pending): they make the signal active but
+// need no update step, so they are only counted.
+inline std::uint64_t g_quiet_transactions = 0;
 }  // namespace detail
+
+// The number of the current simulation cycle; it grows by one every cycle.
+inline std::uint64_t current_cycle() { return detail::g_cycle; }
 
 class signal_base {
 public:
@@ -40,7 +66,13 @@ public:
   // 'event: the value changed in the current simulation cycle.
   bool event() const { return event_cycle_ == detail::g_cycle; }
   // 'active: the signal was updated in the current cycle (with or without a change).
-  bool active() const { return active_cycle_ == detail::g_cycle; }
+  bool active() const { return active_cycle_ == detail::g_cycle || quiet_cycle_ == detail::g_cycle; }
+
+  // True when the value changed after simulation cycle `cycle` (see current_cycle()): a
+  // process that computed something from this signal in that cycle can reuse the result.
+  bool changed_since(std::uint64_t cycle) const {
+    return event_cycle_ != ~std::uint64_t{0} && event_cycle_ > cycle;
+  }
 
   // Static sensitivity: p runs whenever this signal has an event.
   void add_sensitive(process_base& p) { sensitive_.push_back(&p); }
@@ -54,6 +86,8 @@ public:
 
   // The current value as text (displays, waveform dumps): "'1'", "01UX", "0.5".
   virtual std::string image() const = 0;
+  // The current value, seen through v.
+  virtual void visit_value(value_visitor& v) const = 0;
 
 protected:
   signal_base() = default;
@@ -69,6 +103,14 @@ protected:
       detail::g_updates.push_back(this);
     }
   }
+  // A transaction of the value already held while nothing is pending: the signal is active
+  // in the next cycle, and nothing else happens.
+  void mark_quiet() {
+    if (driver_ != detail::g_current) [[unlikely]] check_driver();
+    quiet_cycle_ = detail::g_cycle + 1;
+    ++detail::g_quiet_transactions;
+  }
+  bool pending() const { return pending_; }
   // The update step: apply the driving value; true when that changed the value.
   virtual bool apply() = 0;
 
@@ -76,6 +118,7 @@ protected:
   // with the values that follow in signal<T>; the names are at the end.
   std::uint64_t event_cycle_ = ~std::uint64_t{0};
   std::uint64_t active_cycle_ = ~std::uint64_t{0};
+  std::uint64_t quiet_cycle_ = ~std::uint64_t{0};
 
 private:
   friend class scheduler_access;
