@@ -14,6 +14,14 @@ namespace {
 
 constexpr const char* source_unit = "../../../src/fir_stage";
 
+// A build with FIR_PLAIN_PATH recomputes everything on every run (the reference that the
+// reuse of unchanged results is compared with).
+#ifdef FIR_PLAIN_PATH
+constexpr bool reuse_results = false;
+#else
+constexpr bool reuse_results = true;
+#endif
+
 // Source lines of the length checks, one per assignment of a requantised value.
 constexpr int line_yin_reset = 75;
 constexpr int line_yin_load = 77;
@@ -70,7 +78,7 @@ fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics,
   // With targets whose top index is 0 or more no requantisation here can report (the sum's
   // format covers both operands), and none and the other implemented rounding modes report
   // nothing: then every result depends on its arguments alone and may be reused.
-  const bool silent = generics_.nbits_in_int >= 0 && generics_.nbits_out_int >= 0 &&
+  const bool silent = reuse_results && generics_.nbits_in_int >= 0 && generics_.nbits_out_int >= 0 &&
                       generics_.round_mode != fixed_pt::round_mode_t::round_neg_infinity &&
                       generics_.round_mode != fixed_pt::round_mode_t::round_half_down;
   for (memo* m : {&x_memo_, &h_memo_, &x_out_memo_, &y_memo_, &product_memo_, &sum_memo_, &hx_memo_, &out_memo_}) m->enabled = silent;

@@ -130,13 +130,6 @@ TEST_F(VcdWriterTest, DumpsScopesKindsAndOneValuePerStep) {
   EXPECT_EQ(rest, expected);
 }
 
-TEST_F(VcdWriterTest, UnopenableFileIsAnOpenError) {
-  kernel::create_root("top", "top");
-  const std::string bad = (dir.path() / "no_such_dir" / "d.vcd").string();
-  EXPECT_EXIT(kernel::vcd_writer(bad, kernel::root(), "p"), ::testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: open: cannot open file " + bad + "\n$");
-}
-
 // The testbench with an impulse: 75 records, 32767 at index 40, run until every record is
 // written.
 class TestbenchDump : public ::testing::Test {

@@ -1,0 +1,82 @@
+// The reuse of unchanged results inside the stages must not be observable: the same inputs
+// through the normal binary and through one built to recompute everything on every run give
+// the same exit status, stdout, stderr and "wav_out.dat", byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "run_harness.hpp"
+
+namespace {
+
+using records = std::vector<std::int32_t>;
+
+struct path_case {
+  const char* name;
+  records input;
+  std::string extra_input;  // bytes appended after the records (a partial record)
+  std::vector<std::string> args;
+};
+
+void PrintTo(const path_case& pc, std::ostream* os) { *os << pc.name; }
+
+records random_records(std::size_t n, std::int32_t lo, std::int32_t hi, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<std::int32_t> d(lo, hi);
+  records r(n);
+  for (auto& v : r) v = d(rng);
+  return r;
+}
+
+std::string stop_after(const records& r) { return "--stop-time=" + std::to_string(260 + 10 * r.size() + 40) + "ns"; }
+
+std::vector<path_case> cases() {
+  std::vector<path_case> c;
+  const records sweep = e2e::bytes_to_records(e2e::read_file(SWEEP_SAMPLE_FILE));
+  const records part(sweep.begin(), sweep.begin() + 4000);
+  c.push_back({"sweep", part, "", {stop_after(part)}});
+  const records loud = random_records(500, -32768, 32767, 11);
+  c.push_back({"full_scale", loud, "", {stop_after(loud)}});
+  records odd = random_records(120, -32768, 32767, 12);
+  for (std::size_t k = 40; k < 60; ++k) odd[k] = (k % 2 ? 1 : -1) * (40000 + static_cast<std::int32_t>(k));
+  c.push_back({"out_of_range", odd, "", {stop_after(odd)}});
+  const records few = random_records(20, -32768, 32767, 13);
+  c.push_back({"partial_record", few, std::string("\x01\x02", 2), {"--stop-time=2us"}});
+  c.push_back({"stop_level_error", loud, "", {"--stop-level=error"}});
+  return c;
+}
+
+class ReusePaths : public ::testing::TestWithParam<path_case> {};
+
+e2e::run_result run_binary(const std::filesystem::path& binary, const path_case& pc) {
+  e2e::scratch_dir dir;
+  e2e::write_file(dir.path() / "wav_in.dat", e2e::records_to_bytes(pc.input) + pc.extra_input);
+  return e2e::run_in(dir.path(), binary.string(), pc.args);
+}
+
+TEST_P(ReusePaths, GiveTheSameOutputsAsRecomputingEverything) {
+  const path_case& pc = GetParam();
+  // Both binaries run under the same name, since fatal lines start with the program name.
+  e2e::scratch_dir bin;
+  const std::filesystem::path plain = bin.path() / "tb_fir_parallel";
+  std::filesystem::create_symlink(TB_FIR_PARALLEL_PLAIN_BINARY, plain);
+
+  const e2e::run_result fast = run_binary(TB_FIR_PARALLEL_BINARY, pc);
+  const e2e::run_result slow = run_binary(plain, pc);
+  EXPECT_EQ(fast.exit_status, slow.exit_status);
+  EXPECT_EQ(fast.out, slow.out);
+  EXPECT_EQ(fast.err, slow.err);
+  ASSERT_TRUE(fast.wav_out.has_value());
+  EXPECT_EQ(fast.wav_out, slow.wav_out);
+  EXPECT_FALSE(fast.wav_out->empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ReusePaths, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<path_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
