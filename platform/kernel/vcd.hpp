@@ -6,7 +6,8 @@
 // a two-dimensional value a wire of its own named with the row index ("coeff_in(3)"), a real
 // a `real` variable. The values after elaboration follow under `$dumpvars` at #0; then, for
 // each time step, `#<time in fs>` and every variable whose value at the end of the step
-// differs from the one last written. Logic elements are written 0 ('0', 'L'), 1 ('1', 'H'),
+// differs from the one last written (the changes of time 0 follow `$dumpvars` directly; a
+// step with no such variable writes nothing). Logic elements are written 0 ('0', 'L'), 1 ('1', 'H'),
 // z ('Z') and x ('U', 'X', 'W', '-').
 #pragma once
 

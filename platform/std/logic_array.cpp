@@ -12,12 +12,6 @@ logic_array logic_array::from_string(std::string_view text, int left, direction 
   return a;
 }
 
-logic_array logic_array::from_code(int high, int low, std::uint64_t code) {
-  logic_array a(high, direction::downto, low);
-  a.set_code(code);
-  return a;
-}
-
 void logic_array::allocate(int length) {
   heap_ = nullptr;
   if (length > inline_elements) heap_ = new std::uint64_t[static_cast<std::size_t>(nwords(length)) * n_planes]();
@@ -28,53 +22,36 @@ void logic_array::release_heap() noexcept {
   heap_ = nullptr;
 }
 
-logic_array::logic_array(const logic_array& o)
-    : left_(o.left_), right_(o.right_), length_(o.length_), dir_(o.dir_) {
+void logic_array::init_wide(std_ulogic fill) {
   allocate(length_);
-  std::memcpy(data(), o.data(), sizeof(std::uint64_t) * n_planes * (heap_ ? words() : 1));
+  fill_wide(fill);
 }
 
-logic_array::logic_array(logic_array&& o) noexcept
-    : heap_(o.heap_), left_(o.left_), right_(o.right_), length_(o.length_), dir_(o.dir_) {
-  std::memcpy(inline_, o.inline_, sizeof inline_);
-  o.heap_ = nullptr;
-  o.left_ = 0;
-  o.right_ = 1;
-  o.length_ = 0;
-  o.dir_ = direction::downto;
-  std::memset(o.inline_, 0, sizeof o.inline_);
+void logic_array::copy_heap(const logic_array& o) {
+  allocate(length_);
+  std::memcpy(heap_, o.heap_, sizeof(std::uint64_t) * n_planes * words());
 }
 
-logic_array& logic_array::operator=(const logic_array& o) {
+// At least one side has heap words: keep this value's heap words when they have the size.
+logic_array& logic_array::assign_wide(const logic_array& o) {
   if (this == &o) return *this;
   if (words() != o.words() || (heap_ == nullptr) != (o.heap_ == nullptr)) {
     release();
     allocate(o.length_);
   }
-  left_ = o.left_;
-  right_ = o.right_;
-  length_ = o.length_;
-  dir_ = o.dir_;
+  copy_bounds(o);
   std::memcpy(data(), o.data(), sizeof(std::uint64_t) * n_planes * (heap_ ? words() : 1));
   return *this;
 }
 
-logic_array& logic_array::operator=(logic_array&& o) noexcept {
-  if (this == &o) return *this;
-  release();
-  heap_ = o.heap_;
-  left_ = o.left_;
-  right_ = o.right_;
-  length_ = o.length_;
-  dir_ = o.dir_;
-  std::memcpy(inline_, o.inline_, sizeof inline_);
-  o.heap_ = nullptr;
-  o.left_ = 0;
-  o.right_ = 1;
-  o.length_ = 0;
-  o.dir_ = direction::downto;
-  std::memset(o.inline_, 0, sizeof o.inline_);
-  return *this;
+void logic_array::assign_wide_code(int high, int low, std::uint64_t code) {
+  *this = logic_array(high, direction::downto, low, std_ulogic::zero);
+  heap_[0] = code;
+}
+
+void logic_array::set_wide_code(std::uint64_t code) {
+  fill_wide(std_ulogic::zero);
+  heap_[0] = code;
 }
 
 std_ulogic logic_array::at(int pos) const {
@@ -148,16 +125,6 @@ void logic_array::fill_wide(std_ulogic v) {
   const int c = static_cast<int>(v);
   for (int p = 0; p < n_planes; ++p)
     for (int w = 0; w < nw; ++w) d[p * nw + w] = ((c >> p) & 1) ? word_mask(w) : 0;
-}
-
-void logic_array::set_code(std::uint64_t code) {
-  if (length_ == 0) return;
-  std::uint64_t* d = data();
-  const std::uint64_t m = word_mask(0);
-  d[0] = code & m;
-  d[1] = m;
-  d[2] = 0;
-  d[3] = 0;
 }
 
 bool logic_array::same_elements(const logic_array& o) const {

@@ -9,7 +9,11 @@
 //   - reading 'L'/'H' as '0'/'1'       is clearing plane 2;
 //   - all 'U'                          is every plane zero.
 // Up to 64 elements live inline; longer values spill to heap words of the same layout.
-// Bits above the length in the last word are always zero in every plane.
+// Bits above the length in the last word are always zero in every plane. A value has heap
+// words exactly when it has more than 64 elements.
+//
+// Construction, copy, move and destruction of values of up to 64 elements are inline and
+// touch only the four plane words and the bounds; the heap forms are out of line.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,15 @@ inline std::uint64_t low_mask(int n) {
 
 enum class direction : std::uint8_t { downto, to };
 
+// The bounds and raw code of a descending all-binary value of at most 64 elements:
+// logic_array(binary_code{high, low, code}) builds (high downto low) whose raw code is the low
+// bits of code, in place (the cheap way to build a result).
+struct binary_code {
+  int high;
+  int low;
+  std::uint64_t code;
+};
+
 class logic_array {
 public:
   static constexpr int n_planes = 4;
@@ -47,10 +60,17 @@ public:
   logic_array() noexcept = default;
 
   // Bounds as written: (left downto right) or (left to right); a null range has length 0.
-  logic_array(int left, direction dir, int right, std_ulogic fill = std_ulogic::U)
+  [[gnu::always_inline]] logic_array(int left, direction dir, int right, std_ulogic fill = std_ulogic::U)
       : left_(left), right_(right), length_(range_length(left, dir, right)), dir_(dir) {
-    if (length_ > inline_elements) allocate(length_);
-    this->fill(fill);
+    if (length_ > inline_elements) {
+      init_wide(fill);
+      return;
+    }
+    fill_word(fill);
+  }
+  [[gnu::always_inline]] explicit logic_array(binary_code c) noexcept
+      : left_(c.high), right_(c.low), length_(range_length(c.high, direction::downto, c.low)) {
+    set_binary_word(c.code);
   }
   // The number of elements of the range (left dir right).
   static int range_length(int left, direction dir, int right) {
@@ -72,13 +92,46 @@ public:
   static logic_array from_string(std::string_view text) {
     return from_string(text, static_cast<int>(text.size()) - 1, direction::downto);
   }
-  // A descending all-binary value (high downto low) whose raw code is the low bits of code.
-  static logic_array from_code(int high, int low, std::uint64_t code);
+  // A descending all-binary value (high downto low) whose raw code is the low bits of code
+  // (the elements above the 64th, if any, '0').
+  static logic_array from_code(int high, int low, std::uint64_t code) {
+    logic_array a;
+    if (range_length(high, direction::downto, low) > inline_elements) {
+      a.assign_wide_code(high, low, code);
+    } else {
+      a.assign_code(high, low, code);
+    }
+    return a;
+  }
 
-  logic_array(const logic_array& other);
-  logic_array(logic_array&& other) noexcept;
-  logic_array& operator=(const logic_array& other);
-  logic_array& operator=(logic_array&& other) noexcept;
+  [[gnu::always_inline]] logic_array(const logic_array& other)
+      : left_(other.left_), right_(other.right_), length_(other.length_), dir_(other.dir_) {
+    if (other.heap_ != nullptr) {
+      copy_heap(other);
+      return;
+    }
+    copy_words(other);
+  }
+  [[gnu::always_inline]] logic_array(logic_array&& other) noexcept
+      : heap_(other.heap_), left_(other.left_), right_(other.right_), length_(other.length_), dir_(other.dir_) {
+    copy_words(other);
+    other.become_null();
+  }
+  [[gnu::always_inline]] logic_array& operator=(const logic_array& other) {
+    if (heap_ != nullptr || other.heap_ != nullptr) return assign_wide(other);
+    copy_bounds(other);
+    copy_words(other);
+    return *this;
+  }
+  [[gnu::always_inline]] logic_array& operator=(logic_array&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    heap_ = other.heap_;
+    copy_bounds(other);
+    copy_words(other);
+    other.become_null();
+    return *this;
+  }
   ~logic_array() { release(); }
 
   // Bounds.
@@ -148,28 +201,29 @@ public:
   // Every element set to v (bounds kept).
   void fill(std_ulogic v) {
     if (!fits_inline()) return fill_wide(v);
-    const int c = static_cast<int>(v);
-    const std::uint64_t m = word_mask(0);
-    for (int p = 0; p < n_planes; ++p) inline_[p] = ((c >> p) & 1) ? m : 0;
+    fill_word(v);
   }
 
   // Raw code (plane 0, first word) of a value of at most 64 elements; meaningful when binary.
   std::uint64_t code() const { return length_ ? data()[0] : 0; }
-  // Make every element binary, taking the raw code from the low bits of code (length <= 64).
-  void set_code(std::uint64_t code);
+  // Plane p's only word of a value of at most 64 elements (zero for a null value): for the
+  // fast paths, which have tested the length already.
+  std::uint64_t inline_word(int p) const { return inline_[p]; }
+  // Make every element binary, taking the raw code from the low bits of code (the elements
+  // above the 64th, if any, '0').
+  [[gnu::always_inline]] void set_code(std::uint64_t code) {
+    if (!fits_inline()) return set_wide_code(code);
+    set_binary_word(code);
+  }
   // Become the descending all-binary value (high downto low) of at most 64 elements whose raw
   // code is the low bits of code: the cheap way to build a result.
-  void assign_code(int high, int low, std::uint64_t code) {
+  [[gnu::always_inline]] void assign_code(int high, int low, std::uint64_t code) {
     release();
     left_ = high;
     right_ = low;
     dir_ = direction::downto;
     length_ = range_length(high, direction::downto, low);
-    const std::uint64_t m = word_mask(0);
-    inline_[0] = code & m;
-    inline_[1] = m;
-    inline_[2] = 0;
-    inline_[3] = 0;
+    set_binary_word(code);
   }
 
   // Same elements at the same positions (bounds not compared, lengths must match).
@@ -190,6 +244,44 @@ public:
   void assign_elements(const logic_array& src);
 
 private:
+  // The one-word forms (at most 64 elements, no heap words).
+  void fill_word(std_ulogic v) {
+    const unsigned c = static_cast<unsigned>(v);
+    const std::uint64_t m = word_mask(0);
+    for (int p = 0; p < n_planes; ++p) inline_[p] = m & (0 - static_cast<std::uint64_t>((c >> p) & 1));
+  }
+  void set_binary_word(std::uint64_t code) {
+    const std::uint64_t m = word_mask(0);
+    inline_[0] = code & m;
+    inline_[1] = m;
+    inline_[2] = 0;
+    inline_[3] = 0;
+  }
+  void copy_words(const logic_array& o) {
+    for (int p = 0; p < n_planes; ++p) inline_[p] = o.inline_[p];
+  }
+  void copy_bounds(const logic_array& o) {
+    left_ = o.left_;
+    right_ = o.right_;
+    length_ = o.length_;
+    dir_ = o.dir_;
+  }
+  // The state a value is left in after it was moved from: the null array, no heap words.
+  void become_null() {
+    heap_ = nullptr;
+    left_ = 0;
+    right_ = 1;
+    length_ = 0;
+    dir_ = direction::downto;
+    for (int p = 0; p < n_planes; ++p) inline_[p] = 0;
+  }
+
+  // The heap forms (more than 64 elements), out of line.
+  void init_wide(std_ulogic fill);
+  void copy_heap(const logic_array& o);
+  logic_array& assign_wide(const logic_array& o);
+  void assign_wide_code(int high, int low, std::uint64_t code);
+  void set_wide_code(std::uint64_t code);
   void fill_wide(std_ulogic v);
   bool all_binary_wide() const;
   bool all_defined_wide() const;

@@ -136,10 +136,7 @@ constexpr bool is_signed_v = std::is_same_v<V, signed_>;
 // element at bit 0: plane 0 holds the bit of '0', '1', 'L' and 'H' alike.
 std::uint64_t bits_of(const logic_array& a) { return a.rightmost_first(0); }
 
-std::int64_t sign_extended(std::uint64_t bits, int n) {
-  const int shift = word_bits - n;
-  return static_cast<std::int64_t>(bits << shift) >> shift;
-}
+using detail::sign_extended;
 
 // A defined operand's value brought to n bits (n <= 64), sign- or zero-extended.
 template <class V>
@@ -152,20 +149,20 @@ std::uint64_t extended(const V& a, int n) {
   }
 }
 
-// A binary result (n-1 downto 0) holding the low n bits of code (n <= 128). One named
-// result, so that it is built in place.
+// A binary result (n-1 downto 0) holding the low n bits of code (n <= 128).
+template <class V>
+V binary_two_words(int n, unsigned __int128 code) {
+  V r(n - 1, direction::downto, 0, std_ulogic::zero);
+  std::uint64_t* p0 = r.plane(0);
+  p0[0] = static_cast<std::uint64_t>(code);
+  p0[1] = static_cast<std::uint64_t>(code >> word_bits) & r.word_mask(1);
+  return r;
+}
+
 template <class V>
 V from_bits(int n, unsigned __int128 code) {
-  V r;
-  if (n <= word_bits) {
-    r.assign_code(n - 1, 0, static_cast<std::uint64_t>(code));
-  } else {
-    r = V(n - 1, direction::downto, 0, std_ulogic::zero);
-    std::uint64_t* p0 = r.plane(0);
-    p0[0] = static_cast<std::uint64_t>(code);
-    p0[1] = static_cast<std::uint64_t>(code >> word_bits) & r.word_mask(1);
-  }
-  return r;
+  if (n <= word_bits) return detail::binary_result<V>(n, static_cast<std::uint64_t>(code));
+  return binary_two_words<V>(n, code);
 }
 
 bool both_defined(const logic_array& l, const logic_array& r) {
@@ -229,8 +226,8 @@ bool compare(const V& l, const V& r, compare_op op) {
 }  // namespace
 
 // ---- Arithmetic ---------------------------------------------------------------------------------
-unsigned_ operator+(const unsigned_& l, const unsigned_& r) { return add_or_subtract(l, r, false); }
-signed_ operator+(const signed_& l, const signed_& r) { return add_or_subtract(l, r, false); }
+unsigned_ detail::add_any(const unsigned_& l, const unsigned_& r) { return add_or_subtract(l, r, false); }
+signed_ detail::add_any(const signed_& l, const signed_& r) { return add_or_subtract(l, r, false); }
 unsigned_ operator-(const unsigned_& l, const unsigned_& r) { return add_or_subtract(l, r, true); }
 signed_ operator-(const signed_& l, const signed_& r) { return add_or_subtract(l, r, true); }
 
@@ -243,8 +240,8 @@ unsigned_ operator-(natural l, const unsigned_& r) { return to_unsigned(l, r.len
 signed_ operator-(const signed_& l, integer r) { return l - to_signed(r, l.length()); }
 signed_ operator-(integer l, const signed_& r) { return to_signed(l, r.length()) - r; }
 
-unsigned_ operator*(const unsigned_& l, const unsigned_& r) { return multiply(l, r); }
-signed_ operator*(const signed_& l, const signed_& r) { return multiply(l, r); }
+unsigned_ detail::mul_any(const unsigned_& l, const unsigned_& r) { return multiply(l, r); }
+signed_ detail::mul_any(const signed_& l, const signed_& r) { return multiply(l, r); }
 
 signed_ abs(const signed_& arg) {
   const int n = arg.length();
@@ -311,7 +308,7 @@ bool operator>=(const unsigned_& l, const unsigned_& r) { return compare(l, r, c
 bool operator>=(const signed_& l, const signed_& r) { return compare(l, r, compare_op::ge); }
 
 // ---- Conversions --------------------------------------------------------------------------------
-natural to_integer(const unsigned_& arg) {
+natural detail::to_integer_any(const unsigned_& arg) {
   const int n = arg.length();
   if (n > word_bits) return reference::to_integer(arg);
   if (n == 0) {
@@ -328,7 +325,7 @@ natural to_integer(const unsigned_& arg) {
   return static_cast<natural>(v);
 }
 
-integer to_integer(const signed_& arg) {
+integer detail::to_integer_any(const signed_& arg) {
   const int n = arg.length();
   if (n > word_bits) return reference::to_integer(arg);
   if (n == 0) {

@@ -15,7 +15,10 @@
 // column 7, e.g. NUMERIC_STD."<": metavalue detected, returning FALSE.
 //
 // Every operation takes a packed fast path for operands of up to 64 elements and falls back
-// to the per-element path of numeric_std_reference.hpp for longer ones.
+// to the per-element path of numeric_std_reference.hpp for longer ones. `+`, `*` and
+// to_integer take their most common case inline (descending operands of one word, every
+// element '0', '1', 'L' or 'H'; see the end of this header) and call the complete operation
+// out of line for everything else.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +52,8 @@ struct unsigned_ : logic_array {
 };
 
 // ---- Arithmetic: operands brought to the longer length, carry dropped -------------------------
-unsigned_ operator+(const unsigned_& l, const unsigned_& r);
-signed_ operator+(const signed_& l, const signed_& r);
+inline unsigned_ operator+(const unsigned_& l, const unsigned_& r);
+inline signed_ operator+(const signed_& l, const signed_& r);
 unsigned_ operator+(const unsigned_& l, natural r);  // r as to_unsigned(r, l'length)
 unsigned_ operator+(natural l, const unsigned_& r);
 signed_ operator+(const signed_& l, integer r);  // r as to_signed(r, l'length)
@@ -64,8 +67,8 @@ signed_ operator-(const signed_& l, integer r);
 signed_ operator-(integer l, const signed_& r);
 
 // Exact products: l'length + r'length elements.
-unsigned_ operator*(const unsigned_& l, const unsigned_& r);
-signed_ operator*(const signed_& l, const signed_& r);
+inline unsigned_ operator*(const unsigned_& l, const unsigned_& r);
+inline signed_ operator*(const signed_& l, const signed_& r);
 
 // Same length as the argument; the most negative code gives itself.
 signed_ abs(const signed_& arg);
@@ -97,8 +100,8 @@ bool operator>=(const signed_& l, const signed_& r);
 // 'L'/'H' read as '0'/'1'. A null argument: warning "NUMERIC_STD.TO_INTEGER: null detected,
 // returning 0"; a metavalue: "NUMERIC_STD.TO_INTEGER: metavalue detected, returning 0".
 // A value outside natural / integer is a fatal range failure.
-natural to_integer(const unsigned_& arg);
-integer to_integer(const signed_& arg);
+inline natural to_integer(const unsigned_& arg);
+inline integer to_integer(const signed_& arg);
 
 // The low size bits of arg (two's complement for to_signed); size 0 gives the null vector.
 // A value that does not fit: warning "NUMERIC_STD.TO_UNSIGNED: vector truncated" /
@@ -125,5 +128,82 @@ signed_ operator&(std_ulogic l, const signed_& r);
 // Package initialisation, guarded by its flag (initialises std_logic_1164 first).
 void init();
 bool initialised();
+
+// ---- The inline one-word cases ------------------------------------------------------------------
+namespace detail {
+
+// A descending operand of 1 to 64 elements, each '0', '1', 'L' or 'H': its value bits are its
+// plane 0 word ('L' and 'H' carry the bits of '0' and '1' there), the rightmost element at bit 0.
+inline bool defined_word(const logic_array& a) {
+  return a.descending() && a.length() >= 1 && a.length() <= logic_array::inline_elements && a.all_defined();
+}
+
+// The n-bit two's-complement code bits as a 64-bit integer (1 <= n <= 64).
+inline std::int64_t sign_extended(std::uint64_t bits, int n) {
+  const int shift = 64 - n;
+  return static_cast<std::int64_t>(bits << shift) >> shift;
+}
+
+// The binary result (n-1 downto 0) holding the low n bits of code (1 <= n <= 64).
+template <class V>
+[[gnu::always_inline]] inline V binary_result(int n, std::uint64_t code) {
+  return V(std_logic_1164::binary_code{n - 1, 0, code});
+}
+
+// The complete operations, for any operands.
+unsigned_ add_any(const unsigned_& l, const unsigned_& r);
+signed_ add_any(const signed_& l, const signed_& r);
+unsigned_ mul_any(const unsigned_& l, const unsigned_& r);
+signed_ mul_any(const signed_& l, const signed_& r);
+natural to_integer_any(const unsigned_& arg);
+integer to_integer_any(const signed_& arg);
+
+}  // namespace detail
+
+inline unsigned_ operator+(const unsigned_& l, const unsigned_& r) {
+  if (detail::defined_word(l) && detail::defined_word(r)) {
+    const int n = l.length() > r.length() ? l.length() : r.length();
+    return detail::binary_result<unsigned_>(n, l.inline_word(0) + r.inline_word(0));
+  }
+  return detail::add_any(l, r);
+}
+
+inline signed_ operator+(const signed_& l, const signed_& r) {
+  if (detail::defined_word(l) && detail::defined_word(r)) {
+    const int n = l.length() > r.length() ? l.length() : r.length();
+    const std::int64_t a = detail::sign_extended(l.inline_word(0), l.length());
+    const std::int64_t b = detail::sign_extended(r.inline_word(0), r.length());
+    return detail::binary_result<signed_>(n, static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+  }
+  return detail::add_any(l, r);
+}
+
+// Products of up to 64 bits: no operand exceeds 2^63 in magnitude, so 64-bit arithmetic is exact.
+inline unsigned_ operator*(const unsigned_& l, const unsigned_& r) {
+  if (detail::defined_word(l) && detail::defined_word(r) && l.length() + r.length() <= 64)
+    return detail::binary_result<unsigned_>(l.length() + r.length(), l.inline_word(0) * r.inline_word(0));
+  return detail::mul_any(l, r);
+}
+
+inline signed_ operator*(const signed_& l, const signed_& r) {
+  if (detail::defined_word(l) && detail::defined_word(r) && l.length() + r.length() <= 64) {
+    const std::int64_t p = detail::sign_extended(l.inline_word(0), l.length()) *
+                           detail::sign_extended(r.inline_word(0), r.length());
+    return detail::binary_result<signed_>(l.length() + r.length(), static_cast<std::uint64_t>(p));
+  }
+  return detail::mul_any(l, r);
+}
+
+// Values of at most 31 (natural) or 32 (integer) bits always fit.
+inline natural to_integer(const unsigned_& arg) {
+  if (detail::defined_word(arg) && arg.length() <= 31) return static_cast<natural>(arg.inline_word(0));
+  return detail::to_integer_any(arg);
+}
+
+inline integer to_integer(const signed_& arg) {
+  if (detail::defined_word(arg) && arg.length() <= 32)
+    return static_cast<integer>(detail::sign_extended(arg.inline_word(0), arg.length()));
+  return detail::to_integer_any(arg);
+}
 
 }  // namespace numeric_std

@@ -1,6 +1,6 @@
 // The statistics display: the counters of known small runs of the kernel's test design and
 // of the testbench, the wall-clock lines, and the display options on the command line.
-#include <regex>
+#include <cctype>
 
 #include "kernel/options.hpp"
 #include "kernel/run_stats.hpp"
@@ -22,6 +22,18 @@ std::map<std::string, std::string> statistics_lines(const std::string& err) {
     if (inside && l.rfind("  ", 0) == 0 && colon != std::string::npos) found[l.substr(2, colon - 2)] = l.substr(colon + 2);
   }
   return found;
+}
+
+// "<digits>.<six digits> s".
+bool is_seconds(const std::string& text) {
+  const std::size_t point = text.find('.');
+  if (point == 0 || point == std::string::npos || text.size() != point + 9 || text.substr(point + 7) != " s") return false;
+  const auto digits = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k)
+      if (!std::isdigit(static_cast<unsigned char>(text[k]))) return false;
+    return true;
+  };
+  return digits(0, point) && digits(point + 1, point + 7);
 }
 
 e2e::run_result run_kernel_design(const std::string& design, const std::vector<std::string>& args) {
@@ -93,9 +105,8 @@ TEST(Statistics, WallClockTimesAndTheFiltersTimeSteps) {
   const auto lines = statistics_lines(run.result.err);
   EXPECT_EQ(lines.at("time steps"), "21");
   EXPECT_EQ(lines.at("simulated up to"), "100ns");
-  const std::regex seconds("[0-9]+\\.[0-9]{6} s");
-  EXPECT_TRUE(std::regex_match(lines.at("elaboration time"), seconds)) << lines.at("elaboration time");
-  EXPECT_TRUE(std::regex_match(lines.at("simulation time"), seconds)) << lines.at("simulation time");
+  EXPECT_TRUE(is_seconds(lines.at("elaboration time"))) << lines.at("elaboration time");
+  EXPECT_TRUE(is_seconds(lines.at("simulation time"))) << lines.at("simulation time");
   EXPECT_EQ(run.result.out, "");  // the display goes to stderr
 }
 

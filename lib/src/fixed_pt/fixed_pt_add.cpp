@@ -184,16 +184,6 @@ ufixed_t operator+(const ufixed_t& a, const ufixed_t& b) {
   return detail::add_general(a, b);
 }
 
-sfixed_t operator+(const sfixed_t& a, const sfixed_t& b) {
-  if (one_word_defined(a) && one_word_defined(b)) {
-    const format f = detail::sproto_format(format_of(a), '+', format_of(b));
-    if (quiet_word_format(f, 0)) {
-      return binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::add));
-    }
-  }
-  return detail::add_general(a, b);
-}
-
 ufixed_t operator-(const ufixed_t& a, const ufixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::uproto_format(format_of(a), '-', format_of(b));
@@ -239,16 +229,15 @@ sfixed_sum::sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format)
   if (f.length() > 64) return;
   proto_ = sfixed_t(f.high, direction::downto, f.low, std_ulogic::zero);
   packed_ = true;
+  a_mask_ = bits::mask(a_format.length());
+  b_mask_ = bits::mask(b_format.length());
+  a_extend_ = 64 - a_format.length();
+  b_extend_ = 64 - b_format.length();
+  a_shift_ = a_format.low() - f.low;
+  b_shift_ = b_format.low() - f.low;
 }
 
-void sfixed_sum::apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const {
-  // The planned bounds are one word each.
-  if (packed_ && a.same_bounds(a_format_) && b.same_bounds(b_format_) && defined_word(a) && defined_word(b)) {
-    assign_word(result, proto_, signed_code(a, b, format_of(proto_), additive::add));
-    return;
-  }
-  result = a + b;
-}
+
 
 // ---- Raw forms --------------------------------------------------------------------------------
 

@@ -9,7 +9,8 @@
 // 64-bit word (for the arithmetic: every element '0','1','L' or 'H'; the shifts move any
 // elements), and otherwise the general path in fixed_pt::detail, which composes the package's
 // conversions with the platform's vector arithmetic element by element ('U','X','Z','W','-'
-// make a sum, difference or product all 'X').
+// make a sum, difference or product all 'X'). The signed `*` and `+` and the forms with fixed
+// operand formats take their packed path inline (end of this header).
 #pragma once
 
 #include <cstdint>
@@ -31,13 +32,13 @@ sfixed_t sra(const sfixed_t& arg, int n);
 
 // ---- Products (exact platform product placed into the uproto/sproto '*' format) --------------
 ufixed_t operator*(const ufixed_t& l, const ufixed_t& r);
-sfixed_t operator*(const sfixed_t& l, const sfixed_t& r);
+inline sfixed_t operator*(const sfixed_t& l, const sfixed_t& r);
 sfixed_t operator*(const ufixed_t& l, const sfixed_t& r);  // to_sfixed(l) * r
 sfixed_t operator*(const sfixed_t& l, const ufixed_t& r);  // to_sfixed(r) * l
 
 // ---- Sums -------------------------------------------------------------------------------------
 ufixed_t operator+(const ufixed_t& a, const ufixed_t& b);
-sfixed_t operator+(const sfixed_t& a, const sfixed_t& b);
+inline sfixed_t operator+(const sfixed_t& a, const sfixed_t& b);
 sfixed_t operator+(const ufixed_t& a, const sfixed_t& b);  // to_sfixed(a) + b
 sfixed_t operator+(const sfixed_t& a, const ufixed_t& b);  // to_sfixed(b) + a
 // Raw forms: result (n-1 downto 0), n the longer length (vectors) or a'length (integers).
@@ -69,13 +70,19 @@ public:
   sfixed_product() = default;
   sfixed_product(const sfixed_t& l_format, const sfixed_t& r_format);
   // result := l * r; a result already in the product's format is written in place.
-  void apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const;
+  inline void apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const;
   // The product's format (all '0').
   const sfixed_t& proto() const { return proto_; }
 
 private:
   sfixed_t l_format_, r_format_, proto_;
   bool packed_ = false;  // both formats descending, the product within one word
+  // The packed product: operands' valid bits and sign-extension shifts, the shift that restores
+  // the product's scale and the masks that keep its sign (both 0 when everything is shifted out).
+  std::uint64_t l_mask_ = 0, r_mask_ = 0;
+  int l_extend_ = 0, r_extend_ = 0;
+  int shift_ = 0;
+  std::uint64_t below_sign_ = 0, sign_ = 0;
 };
 
 class sfixed_sum {
@@ -83,13 +90,18 @@ public:
   sfixed_sum() = default;
   sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format);
   // result := a + b; a result already in the sum's format is written in place.
-  void apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const;
+  inline void apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const;
   // The sum's format (all '0'); null when the formats take the operator's own path.
   const sfixed_t& proto() const { return proto_; }
 
 private:
   sfixed_t a_format_, b_format_, proto_;
   bool packed_ = false;  // the format is quiet and fits one word
+  // The packed sum: operands' valid bits, sign-extension shifts and alignments to the sum's low
+  // index.
+  std::uint64_t a_mask_ = 0, b_mask_ = 0;
+  int a_extend_ = 0, b_extend_ = 0;
+  int a_shift_ = 0, b_shift_ = 0;
 };
 
 namespace detail {
@@ -124,35 +136,77 @@ std::optional<sfixed_t> add_fast(const sfixed_t& a, const sfixed_t& b);
 std::optional<ufixed_t> sub_fast(const ufixed_t& a, const ufixed_t& b);
 std::optional<sfixed_t> sub_fast(const sfixed_t& a, const sfixed_t& b);
 
-// ---- One-word test shared by the arithmetic bodies -------------------------------------------
-namespace packed {
-// The four plane words of a value of at most 64 elements (one word per plane).
-inline const std::uint64_t* word_planes(const logic_array& v) { return v.plane(0); }
-inline std::uint64_t* word_planes(logic_array& v) { return v.plane(0); }
-
-// A one-word value whose elements are each '0', '1', 'L' or 'H': its code is plane 0 ('L' and
-// 'H' carry the bit of '0' and '1' there).
-inline bool defined_word(const logic_array& v) {
-  const std::uint64_t* w = word_planes(v);
-  return w[1] == v.word_mask(0) && w[3] == 0;
+// ---- Packed codes of the signed product and sum -----------------------------------------------
+// The code of the product of two one-word codes in its format f (n = f.length() <= 64 elements),
+// whose low index lies d (1 or 2) below the exact product's: the signed sla by d keeps the sign
+// and drops the d bits below it (a product outside the format wraps). |product| <= 2^(n-2), so
+// 64-bit arithmetic is exact.
+inline std::uint64_t signed_product_code(std::int64_t l, std::int64_t r, int d, int n) {
+  if (d >= n - 1) return 0;  // the signed sla shifts everything out
+  const std::uint64_t x = static_cast<std::uint64_t>(l * r);
+  const std::uint64_t sign = std::uint64_t{1} << (n - 1);
+  return ((x << d) & (sign - 1)) | (x & sign);
 }
 
-// A descending value of 1 to 64 elements, each '0', '1', 'L' or 'H'.
-inline bool one_word_defined(const logic_array& v) {
-  return v.descending() && v.length() >= 1 && v.length() <= 64 && defined_word(v);
+// The code of a + b in the format whose low index is low (both operands sign-extended and
+// aligned there; the caller keeps the format's bits).
+inline std::uint64_t signed_sum_code(const logic_array& a, const logic_array& b, int low) {
+  const auto x = static_cast<std::uint64_t>(packed::sign_extended(a.inline_word(0), a.length())) << (a.low() - low);
+  const auto y = static_cast<std::uint64_t>(packed::sign_extended(b.inline_word(0), b.length())) << (b.low() - low);
+  return x + y;
 }
-
-// result := the binary value of `code` in proto's format (one word), in place when result
-// already has proto's bounds.
-inline void assign_word(sfixed_t& result, const sfixed_t& proto, std::uint64_t code) {
-  if (!result.same_bounds(proto)) result = sfixed_t(proto.high(), direction::downto, proto.low());
-  std::uint64_t* w = word_planes(result);
-  w[0] = code;
-  w[1] = result.word_mask(0);
-  w[2] = 0;
-  w[3] = 0;
-}
-}  // namespace packed
 }  // namespace detail
+
+// ---- The inline packed paths -------------------------------------------------------------------
+
+inline sfixed_t operator*(const sfixed_t& l, const sfixed_t& r) {
+  using namespace detail::packed;
+  if (one_word_defined(l) && one_word_defined(r) && l.length() + r.length() <= 64) {
+    const detail::format f = detail::sproto_format(detail::format_of(l), '*', detail::format_of(r));
+    const std::uint64_t code = detail::signed_product_code(sign_extended(l.inline_word(0), l.length()),
+                                                           sign_extended(r.inline_word(0), r.length()),
+                                                           l.low() + r.low() - f.low, f.length());
+    return binary_word<sfixed_t>(f.high, f.low, code);
+  }
+  return detail::mul_general(l, r);
+}
+
+// Both operands align into the result format by reshape with the default modes, which only
+// widens here and so changes nothing. It reports when the format's top index is below 0; such
+// formats, and those wider than a word, take the general path.
+inline sfixed_t operator+(const sfixed_t& a, const sfixed_t& b) {
+  using namespace detail::packed;
+  if (one_word_defined(a) && one_word_defined(b)) {
+    const detail::format f = detail::sproto_format(detail::format_of(a), '+', detail::format_of(b));
+    if (f.high >= 0 && f.length() <= 64) return binary_word<sfixed_t>(f.high, f.low, detail::signed_sum_code(a, b, f.low));
+  }
+  return detail::add_general(a, b);
+}
+
+// The planned bounds are one word each.
+inline void sfixed_product::apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const {
+  using namespace detail::packed;
+  if (packed_ && l.same_bounds(l_format_) && r.same_bounds(r_format_) && l.inline_word(1) == l_mask_ &&
+      l.inline_word(3) == 0 && r.inline_word(1) == r_mask_ && r.inline_word(3) == 0) {
+    const std::int64_t x = static_cast<std::int64_t>(l.inline_word(0) << l_extend_) >> l_extend_;
+    const std::int64_t y = static_cast<std::int64_t>(r.inline_word(0) << r_extend_) >> r_extend_;
+    const auto p = static_cast<std::uint64_t>(x * y);
+    assign_word(result, proto_, ((p << shift_) & below_sign_) | (p & sign_));
+    return;
+  }
+  result = l * r;
+}
+
+inline void sfixed_sum::apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const {
+  using namespace detail::packed;
+  if (packed_ && a.same_bounds(a_format_) && b.same_bounds(b_format_) && a.inline_word(1) == a_mask_ &&
+      a.inline_word(3) == 0 && b.inline_word(1) == b_mask_ && b.inline_word(3) == 0) {
+    const auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(a.inline_word(0) << a_extend_) >> a_extend_);
+    const auto y = static_cast<std::uint64_t>(static_cast<std::int64_t>(b.inline_word(0) << b_extend_) >> b_extend_);
+    assign_word(result, proto_, (x << a_shift_) + (y << b_shift_));
+    return;
+  }
+  result = a + b;
+}
 
 }  // namespace fixed_pt

@@ -44,9 +44,7 @@ constexpr std::int64_t sign_extend(std::uint64_t v, int n) {
 // low bits of code. Built in place (no temporary to move), for the fast paths.
 template <class Fixed>
 [[gnu::always_inline]] inline Fixed binary_value(int high, int low, std::uint64_t code) {
-  Fixed r(high, std_logic_1164::direction::downto, low, std_logic_1164::std_ulogic::zero);
-  if (r.length() > 0) r.plane(0)[0] = code & r.word_mask(0);
-  return r;
+  return Fixed(std_logic_1164::binary_code{high, low, code});
 }
 
 }  // namespace fixed_pt

@@ -62,7 +62,7 @@ sfixed_t to_sfixed(const ufixed_t& arg) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Requantising forms
+// Requantising forms (the signed ones are inline)
 // ---------------------------------------------------------------------------------------------
 
 ufixed_t to_ufixed(const ufixed_t& arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
@@ -73,13 +73,6 @@ ufixed_t to_ufixed(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd,
   return reshape(arg, proto, rnd, sat);
 }
 
-sfixed_t to_sfixed(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
-  return reshape(arg, nbits, nbits_int, rnd, sat);
-}
-
-sfixed_t to_sfixed(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd, saturate_mode_t sat) {
-  return reshape(arg, proto, rnd, sat);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Integers and vectors into fixed point
@@ -97,7 +90,10 @@ ufixed_t natural_to_ufixed(int arg, int high, int low) {
   return to_ufixed(numeric_std::to_unsigned(arg, t > 0 ? t : 0), proto);
 }
 
-sfixed_t integer_to_sfixed(int arg, int high, int low) {
+}  // namespace
+
+// The inline integer_to_sfixed takes the values that fit.
+sfixed_t detail::integer_to_sfixed_any(int arg, int high, int low) {
   const int t = high - low + 1;
   const std::int64_t value = arg;
   if (t >= 1 && t <= 64 && (t >= 33 || (value >= -(std::int64_t{1} << (t - 1)) && value < (std::int64_t{1} << (t - 1))))) {
@@ -106,7 +102,6 @@ sfixed_t integer_to_sfixed(int arg, int high, int low) {
   const sfixed_t proto(high, direction::downto, low, std_ulogic::zero);
   return to_sfixed(numeric_std::to_signed(arg, t > 0 ? t : 0), proto);
 }
-}  // namespace
 
 ufixed_t to_ufixed(int arg, int nbits, int nbits_int) {
   return natural_to_ufixed(arg, nbits_int - 1, nbits_int - nbits);
@@ -115,12 +110,6 @@ ufixed_t to_ufixed(int arg, int nbits, int nbits_int) {
 ufixed_t to_ufixed(int arg, const ufixed_t& proto) { return natural_to_ufixed(arg, proto.high(), proto.low()); }
 
 ufixed_t to_ufixed(const unsigned_& arg, int nbits, int nbits_int) { return to_ufixed(arg, uproto(nbits, nbits_int)); }
-
-sfixed_t to_sfixed(int arg, int nbits, int nbits_int) {
-  return integer_to_sfixed(arg, nbits_int, nbits_int - nbits + 1);
-}
-
-sfixed_t to_sfixed(int arg, const sfixed_t& proto) { return integer_to_sfixed(arg, proto.high(), proto.low()); }
 
 sfixed_t to_sfixed(const signed_& arg, int nbits, int nbits_int) { return to_sfixed(arg, sproto(nbits, nbits_int)); }
 
@@ -169,7 +158,8 @@ int to_integer(const ufixed_t& arg) {
   return numeric_std::to_integer(to_unsigned(arg));
 }
 
-int to_integer(const sfixed_t& arg) {
+// The inline to_integer takes the defined codes of up to 32 bits.
+int detail::to_integer_any(const sfixed_t& arg) {
   const int n = arg.length();
   if (n >= 1 && n <= 32 && arg.descending() && arg.all_defined())
     return static_cast<int>(bits::sign_extend(arg.code(), n));

@@ -3,8 +3,13 @@
 //
 // Every function has a fast path for all-binary operands of up to 64 elements (plane words,
 // no heap) and a general per-element path; the general paths are exposed in fixed_pt::detail
-// so tests can compare the two.
+// so tests can compare the two. The data path's operations (signed reshape with the default
+// modes, the integer conversions, the result formats and the precomputed reshaper) take their
+// common case inline, at the end of this header, and call the complete operation out of line
+// for everything else.
 #pragma once
+
+#include <cstdint>
 
 #include "fixed_pt_types.hpp"
 
@@ -60,8 +65,8 @@ struct format {
 };
 inline format format_of(const logic_array& a) { return {a.high(), a.low()}; }
 // The same rules as the three-argument uproto/sproto, stops included, without building a value.
-format uproto_format(format a, char op, format b);
-format sproto_format(format a, char op, format b);
+inline format uproto_format(format a, char op, format b);
+inline format sproto_format(format a, char op, format b);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
@@ -113,12 +118,12 @@ std_logic xnor_red(const sfixed_t& arg);
 // arg requantised into proto's format (high downto low, whatever proto's direction).
 ufixed_t reshape(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd = default_round_mode,
                  saturate_mode_t sat = default_saturate_mode);
-sfixed_t reshape(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd = default_round_mode,
-                 saturate_mode_t sat = default_saturate_mode);
+inline sfixed_t reshape(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd = default_round_mode,
+                        saturate_mode_t sat = default_saturate_mode);
 ufixed_t reshape(const ufixed_t& arg, int nbits, int nbits_int, round_mode_t rnd = default_round_mode,
                  saturate_mode_t sat = default_saturate_mode);
-sfixed_t reshape(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd = default_round_mode,
-                 saturate_mode_t sat = default_saturate_mode);
+inline sfixed_t reshape(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd = default_round_mode,
+                        saturate_mode_t sat = default_saturate_mode);
 
 // result := arg plus one step of its lowest position, in arg's format; overflow tells whether
 // the increment left the format. result must have arg's length.
@@ -139,7 +144,7 @@ struct signed_reshape_plan {
   int top_shift = 0;                    // position of the argument's element at `high`
   std::uint64_t dropped_mask = 0;       // the dropped integer bits below the sign, from there
 };
-signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high, int low);
+inline signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high, int low);
 }  // namespace detail
 
 // reshape of sfixed_t with the argument's format, the target format and the modes fixed in
@@ -153,18 +158,24 @@ public:
   sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& proto, round_mode_t rnd = default_round_mode,
                   saturate_mode_t sat = default_saturate_mode);
   // result := reshape(arg, ...); a result already in the target format is written in place.
-  void apply(const sfixed_t& arg, sfixed_t& result) const;
-  sfixed_t operator()(const sfixed_t& arg) const;
+  inline void apply(const sfixed_t& arg, sfixed_t& result) const;
+  inline sfixed_t operator()(const sfixed_t& arg) const;
   // The target format (all '0').
   const sfixed_t& proto() const { return proto_; }
 
 private:
+  // arg has the planned format, which passes every check, and is all binary.
+  inline bool planned(const sfixed_t& arg) const;
+  inline std::uint64_t planned_code(std::uint64_t code) const;
+
   sfixed_t proto_;
   int arg_left_ = 0, arg_right_ = 1;
   direction arg_dir_ = direction::downto;
+  std::uint64_t arg_mask_ = 0;  // plane 1 of a binary argument of the planned format
   round_mode_t rnd_ = default_round_mode;
   saturate_mode_t sat_ = default_saturate_mode;
-  bool plain_ = false;  // the format pair passes every check without a report
+  bool plain_ = false;       // the format pair passes every check without a report
+  bool truncating_ = false;  // the modes are none and none
   detail::signed_reshape_plan plan_;
 };
 
@@ -183,17 +194,17 @@ ufixed_t to_ufixed(const ufixed_t& arg, int nbits, int nbits_int, round_mode_t r
                    saturate_mode_t sat = default_saturate_mode);
 ufixed_t to_ufixed(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd = default_round_mode,
                    saturate_mode_t sat = default_saturate_mode);
-sfixed_t to_sfixed(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd = default_round_mode,
-                   saturate_mode_t sat = default_saturate_mode);
-sfixed_t to_sfixed(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd = default_round_mode,
-                   saturate_mode_t sat = default_saturate_mode);
+inline sfixed_t to_sfixed(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd = default_round_mode,
+                          saturate_mode_t sat = default_saturate_mode);
+inline sfixed_t to_sfixed(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd = default_round_mode,
+                          saturate_mode_t sat = default_saturate_mode);
 
 // Integers and vectors as raw codes (never scaled, never rounded, never saturated).
 ufixed_t to_ufixed(int arg, int nbits, int nbits_int);  // arg is a natural
 ufixed_t to_ufixed(int arg, const ufixed_t& proto);     // arg is a natural
 ufixed_t to_ufixed(const unsigned_& arg, int nbits, int nbits_int);
-sfixed_t to_sfixed(int arg, int nbits, int nbits_int);
-sfixed_t to_sfixed(int arg, const sfixed_t& proto);
+inline sfixed_t to_sfixed(int arg, int nbits, int nbits_int);
+inline sfixed_t to_sfixed(int arg, const sfixed_t& proto);
 sfixed_t to_sfixed(const signed_& arg, int nbits, int nbits_int);
 // Result (proto left downto proto right).
 ufixed_t to_ufixed(const std_logic_vector& arg, const ufixed_t& proto);
@@ -205,7 +216,7 @@ sfixed_t to_sfixed(const sfixed_array_t& arg, int row);
 
 // The raw code as an integer (unsigned: a natural).
 int to_integer(const ufixed_t& arg);
-int to_integer(const sfixed_t& arg);
+inline int to_integer(const sfixed_t& arg);
 
 // ---------------------------------------------------------------------------------------------
 // General per-element paths (what the fast paths must agree with)
@@ -230,5 +241,234 @@ std_logic and_red_general(const logic_array& arg);
 std_logic or_red_general(const logic_array& arg);
 std_logic xor_red_general(const logic_array& arg);
 }  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// The inline common cases
+// ---------------------------------------------------------------------------------------------
+namespace detail {
+
+// ---- One-word values ------------------------------------------------------------------------
+namespace packed {
+// The four plane words of a value of at most 64 elements (one word per plane).
+inline const std::uint64_t* word_planes(const logic_array& v) { return v.plane(0); }
+inline std::uint64_t* word_planes(logic_array& v) { return v.plane(0); }
+
+// The low n bits set (1 <= n <= 64).
+inline std::uint64_t ones(int n) { return ~std::uint64_t{0} >> (64 - n); }
+// The n-bit two's-complement code as a 64-bit integer (1 <= n <= 64).
+inline std::int64_t sign_extended(std::uint64_t code, int n) {
+  return static_cast<std::int64_t>(code << (64 - n)) >> (64 - n);
+}
+
+// A one-word value whose elements are each '0', '1', 'L' or 'H': its code is plane 0 ('L' and
+// 'H' carry the bit of '0' and '1' there).
+inline bool defined_word(const logic_array& v) {
+  return v.inline_word(1) == v.word_mask(0) && v.inline_word(3) == 0;
+}
+// A descending value of 1 to 64 elements, each '0', '1', 'L' or 'H'.
+inline bool one_word_defined(const logic_array& v) {
+  return v.descending() && v.length() >= 1 && v.length() <= 64 && defined_word(v);
+}
+// A one-word value, every element '0' or '1', whose valid bits are mask.
+inline bool binary_word_of(const logic_array& v, std::uint64_t mask) {
+  return v.inline_word(1) == mask && (v.inline_word(2) | v.inline_word(3)) == 0;
+}
+
+// The descending all-binary value (high downto low) of at most 64 elements whose raw code is
+// the low bits of code.
+template <class Fixed>
+[[gnu::always_inline]] inline Fixed binary_word(int high, int low, std::uint64_t code) {
+  return Fixed(std_logic_1164::binary_code{high, low, code});
+}
+
+// result := the binary value of `code` in proto's format (one word), in place when result
+// already has proto's bounds.
+[[gnu::always_inline]] inline void assign_word(sfixed_t& result, const sfixed_t& proto, std::uint64_t code) {
+  if (result.same_bounds(proto)) {
+    result.set_code(code);
+  } else {
+    result.assign_code(proto.high(), proto.low(), code);
+  }
+}
+}  // namespace packed
+
+// ---- Result formats -------------------------------------------------------------------------
+// The stop of a result format outside the working range, at the given line.
+[[noreturn]] void format_stop(int line);
+
+// The result format of a op b; stops at line when it leaves the working range
+// (a.high + b.high + 4 downto a.low + b.low - 4).
+inline format op_format(format a, char op, format b, bool is_signed, int line) {
+  int hi = 0;
+  int lo = 0;
+  switch (op) {
+    case '+':
+      hi = max(a.high, b.high) + (a.high == b.high ? 1 : 0);
+      lo = min(a.low, b.low);
+      break;
+    case '-':
+      hi = max(a.high, b.high);
+      lo = min(a.low, b.low);
+      break;
+    case '*':
+      if (is_signed) {
+        hi = a.high + b.high;
+        if ((a.high == 0 || b.high == 0) && hi > 0) hi -= 1;
+      } else {
+        hi = a.high + b.high + 1;
+        if ((a.high < 0 || b.high < 0) && hi >= 0) hi -= 1;
+      }
+      lo = hi - a.length() - b.length() + 1;
+      break;
+    default:
+      break;
+  }
+  const int top = a.high + b.high + 4;
+  const int bottom = a.low + b.low - 4;
+  if (hi >= lo && (hi > top || lo < bottom)) format_stop(line);
+  return {hi, lo};
+}
+
+inline format uproto_format(format a, char op, format b) { return op_format(a, op, b, false, 384); }
+inline format sproto_format(format a, char op, format b) { return op_format(a, op, b, true, 419); }
+
+// ---- Signed requantisation ------------------------------------------------------------------
+// The format pair passes every check of signed reshape without a report (the elements are not
+// looked at): a descending argument of 1 to 64 elements overlapping a target of 1 to 64
+// elements whose top is 0 or more.
+inline bool plain_signed_format(const logic_array& arg, int high, int low) {
+  const int t = high - low + 1;
+  const int n = arg.length();
+  return arg.descending() && high >= 0 && t >= 1 && t <= 64 && n >= 1 && n <= 64 && arg.high() >= low &&
+         arg.low() <= high;
+}
+
+inline signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high, int low) {
+  signed_reshape_plan p;
+  p.arg_high = arg_high;
+  p.arg_low = arg_low;
+  p.high = high;
+  p.low = low;
+  p.extend_shift = 64 - (arg_high - arg_low + 1);
+  p.tmask = packed::ones(high - low + 1);
+  p.max_positive = p.tmask >> 1;
+  p.most_negative = p.max_positive + 1;
+  p.right_shift = arg_low < low ? low - arg_low : 0;
+  p.left_shift = arg_low < low ? 0 : arg_low - low;
+  // At most 63 dropped fraction bits: the argument's sign is never among them.
+  p.half = arg_low < low ? std::uint64_t{1} << (low - arg_low - 1) : 0;
+  p.drops_integer = arg_high > high;
+  p.top_shift = p.drops_integer ? high - arg_low : 0;
+  p.dropped_mask = p.drops_integer ? (std::uint64_t{1} << (arg_high - high)) - 1 : 0;
+  return p;
+}
+
+// The target code of a binary argument of the plan's format, with both modes none: the
+// magnitude truncated (a negative value with dropped ones gains a step), dropped integer bits
+// wrapping, and the most negative code turned into 0 when fraction bits are dropped.
+inline std::uint64_t truncated_code(const signed_reshape_plan& p, std::uint64_t code) {
+  const std::int64_t value = static_cast<std::int64_t>(code << p.extend_shift) >> p.extend_shift;
+  const std::uint64_t sign = static_cast<std::uint64_t>(value >> 63);  // all ones when negative
+  // Sign-extended and aligned to the target's low index; the target's top element is the sign
+  // also when integer bits are dropped.
+  const std::uint64_t placed = static_cast<std::uint64_t>(value >> p.right_shift) << p.left_shift;
+  const std::uint64_t copy = (placed & p.max_positive) | (p.most_negative & sign);
+  if (p.half == 0) return copy;
+  const std::uint64_t any = (code & (p.half + p.half - 1)) != 0 ? 1 : 0;
+  const std::uint64_t r = (copy + (any & sign)) & p.tmask;
+  return r == p.most_negative ? 0 : r;
+}
+
+// The same for any modes, reports and the stop of a negative saturation into one element
+// included.
+std::uint64_t reshaped_code(const signed_reshape_plan& p, std::uint64_t code, round_mode_t rnd, saturate_mode_t sat);
+
+// reshape of sfixed_t into (high downto low), for any argument and modes.
+sfixed_t reshape_any(const sfixed_t& arg, int high, int low, round_mode_t rnd, saturate_mode_t sat);
+
+inline sfixed_t reshape_signed(const sfixed_t& arg, int high, int low, round_mode_t rnd, saturate_mode_t sat) {
+  if (rnd == round_mode_t::none && sat == saturate_mode_t::none && plain_signed_format(arg, high, low) &&
+      packed::binary_word_of(arg, arg.word_mask(0))) {
+    const signed_reshape_plan p = make_signed_plan(arg.left(), arg.right(), high, low);
+    return packed::binary_word<sfixed_t>(high, low, truncated_code(p, arg.inline_word(0)));
+  }
+  return reshape_any(arg, high, low, rnd, sat);
+}
+
+// ---- Integer conversions --------------------------------------------------------------------
+// arg through the platform's to_signed (which warns when it does not fit) and the raw placement.
+sfixed_t integer_to_sfixed_any(int arg, int high, int low);
+
+inline sfixed_t integer_to_sfixed(int arg, int high, int low) {
+  const int t = high - low + 1;
+  const std::int64_t value = arg;
+  if (t >= 1 && t <= 64 &&
+      (t >= 33 || (value >= -(std::int64_t{1} << (t - 1)) && value < (std::int64_t{1} << (t - 1))))) {
+    return packed::binary_word<sfixed_t>(high, low, static_cast<std::uint64_t>(value));
+  }
+  return integer_to_sfixed_any(arg, high, low);
+}
+
+// The platform's to_integer of the raw-code view (its warnings and range failure included).
+int to_integer_any(const sfixed_t& arg);
+
+}  // namespace detail
+
+inline sfixed_t reshape(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd, saturate_mode_t sat) {
+  return detail::reshape_signed(arg, proto.high(), proto.low(), rnd, sat);
+}
+
+// The (nbits, nbits_int) form uses the bounds of sproto without building it.
+inline sfixed_t reshape(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
+  return detail::reshape_signed(arg, nbits_int, nbits_int - nbits + 1, rnd, sat);
+}
+
+inline sfixed_t to_sfixed(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
+  return reshape(arg, nbits, nbits_int, rnd, sat);
+}
+
+inline sfixed_t to_sfixed(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd, saturate_mode_t sat) {
+  return reshape(arg, proto, rnd, sat);
+}
+
+inline sfixed_t to_sfixed(int arg, int nbits, int nbits_int) {
+  return detail::integer_to_sfixed(arg, nbits_int, nbits_int - nbits + 1);
+}
+
+inline sfixed_t to_sfixed(int arg, const sfixed_t& proto) {
+  return detail::integer_to_sfixed(arg, proto.high(), proto.low());
+}
+
+// Codes of at most 32 bits always fit an integer.
+inline int to_integer(const sfixed_t& arg) {
+  const int n = arg.length();
+  if (n >= 1 && n <= 32 && arg.descending() && arg.all_defined())
+    return static_cast<int>(detail::packed::sign_extended(arg.inline_word(0), n));
+  return detail::to_integer_any(arg);
+}
+
+// ---- The precomputed reshaper ---------------------------------------------------------------
+inline bool sfixed_reshaper::planned(const sfixed_t& arg) const {
+  return plain_ && arg.left() == arg_left_ && arg.right() == arg_right_ && arg.dir() == arg_dir_ &&
+         detail::packed::binary_word_of(arg, arg_mask_);
+}
+
+inline std::uint64_t sfixed_reshaper::planned_code(std::uint64_t code) const {
+  if (truncating_) return detail::truncated_code(plan_, code);
+  return detail::reshaped_code(plan_, code, rnd_, sat_);
+}
+
+inline void sfixed_reshaper::apply(const sfixed_t& arg, sfixed_t& result) const {
+  if (planned(arg)) {
+    detail::packed::assign_word(result, proto_, planned_code(arg.inline_word(0)));
+    return;
+  }
+  result = reshape(arg, proto_, rnd_, sat_);
+}
+
+inline sfixed_t sfixed_reshaper::operator()(const sfixed_t& arg) const {
+  if (planned(arg)) return detail::packed::binary_word<sfixed_t>(plan_.high, plan_.low, planned_code(arg.inline_word(0)));
+  return reshape(arg, proto_, rnd_, sat_);
+}
 
 }  // namespace fixed_pt

@@ -57,47 +57,7 @@ sfixed_t sproto(int nbits, int nbits_int) {
   return sfixed_t(nbits_int, direction::downto, nbits_int - nbits + 1, std_ulogic::zero);
 }
 
-namespace detail {
-
-namespace {
-// The result format of a op b; stops at line when it leaves the working range
-// (a.high + b.high + 4 downto a.low + b.low - 4).
-format op_format(format a, char op, format b, bool is_signed, int line) {
-  int hi = 0;
-  int lo = 0;
-  switch (op) {
-    case '+':
-      hi = max(a.high, b.high) + (a.high == b.high ? 1 : 0);
-      lo = min(a.low, b.low);
-      break;
-    case '-':
-      hi = max(a.high, b.high);
-      lo = min(a.low, b.low);
-      break;
-    case '*':
-      if (is_signed) {
-        hi = a.high + b.high;
-        if ((a.high == 0 || b.high == 0) && hi > 0) hi -= 1;
-      } else {
-        hi = a.high + b.high + 1;
-        if ((a.high < 0 || b.high < 0) && hi >= 0) hi -= 1;
-      }
-      lo = hi - a.length() - b.length() + 1;
-      break;
-    default:
-      break;
-  }
-  const int top = a.high + b.high + 4;
-  const int bottom = a.low + b.low - 4;
-  if (hi >= lo && (hi > top || lo < bottom)) bound_stop(line);
-  return {hi, lo};
-}
-}  // namespace
-
-format uproto_format(format a, char op, format b) { return op_format(a, op, b, false, 384); }
-format sproto_format(format a, char op, format b) { return op_format(a, op, b, true, 419); }
-
-}  // namespace detail
+[[noreturn]] void detail::format_stop(int line) { bound_stop(line); }
 
 ufixed_t uproto(const ufixed_t& a, char op, const ufixed_t& b) {
   const detail::format f = detail::uproto_format(detail::format_of(a), op, detail::format_of(b));

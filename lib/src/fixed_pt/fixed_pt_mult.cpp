@@ -91,15 +91,8 @@ std::uint64_t unsigned_product_code(const ufixed_t& l, const ufixed_t& r, format
 }
 
 std::uint64_t signed_product_code(const sfixed_t& l, const sfixed_t& r, format f) {
-  const int n = f.length();
-  const int d = l.low() + r.low() - f.low;  // 1 or 2
-  if (d >= n - 1) return 0;                 // the signed sla shifts everything out
-  // |product| <= 2^(n-2): no overflow in 64 bits.
-  const std::int64_t x = bits::sign_extend(l.code(), l.length()) * bits::sign_extend(r.code(), r.length());
-  const std::uint64_t p = static_cast<std::uint64_t>(x) & bits::mask(n);
-  // sla d keeping the sign: the sign, the product's bits below the d dropped ones, d zeros.
-  const std::uint64_t sign = std::uint64_t{1} << (n - 1);
-  return ((p << d) & (sign - 1)) | (p & sign);
+  return detail::signed_product_code(bits::sign_extend(l.code(), l.length()), bits::sign_extend(r.code(), r.length()),
+                                     l.low() + r.low() - f.low, f.length());
 }
 
 }  // namespace
@@ -208,7 +201,7 @@ std::optional<ufixed_t> mul_fast(const ufixed_t& l, const ufixed_t& r) {
 std::optional<sfixed_t> mul_fast(const sfixed_t& l, const sfixed_t& r) {
   if (!product_fits_word(l, r)) return std::nullopt;
   const format f = sproto_format(format_of(l), '*', format_of(r));
-  return binary_value<sfixed_t>(f.high, f.low, signed_product_code(l, r, f));
+  return binary_value<sfixed_t>(f.high, f.low, fixed_pt::signed_product_code(l, r, f));
 }
 
 }  // namespace detail
@@ -219,12 +212,6 @@ ufixed_t operator*(const ufixed_t& l, const ufixed_t& r) {
   if (!product_fits_word(l, r)) return detail::mul_general(l, r);
   const format f = detail::uproto_format(format_of(l), '*', format_of(r));
   return binary_value<ufixed_t>(f.high, f.low, unsigned_product_code(l, r, f));
-}
-
-sfixed_t operator*(const sfixed_t& l, const sfixed_t& r) {
-  if (!product_fits_word(l, r)) return detail::mul_general(l, r);
-  const format f = detail::sproto_format(format_of(l), '*', format_of(r));
-  return binary_value<sfixed_t>(f.high, f.low, signed_product_code(l, r, f));
 }
 
 sfixed_t operator*(const ufixed_t& l, const sfixed_t& r) { return to_sfixed(l) * r; }
@@ -242,15 +229,17 @@ sfixed_product::sfixed_product(const sfixed_t& l_format, const sfixed_t& r_forma
   // The product's format rule never stops.
   const format f = detail::sproto_format(format_of(l_format), '*', format_of(r_format));
   proto_ = sfixed_t(f.high, direction::downto, f.low, '0'_sl);
-}
-
-void sfixed_product::apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const {
-  // The planned bounds are one word each.
-  if (packed_ && l.same_bounds(l_format_) && r.same_bounds(r_format_) && defined_word(l) && defined_word(r)) {
-    assign_word(result, proto_, signed_product_code(l, r, format_of(proto_)));
-    return;
-  }
-  result = l * r;
+  if (!packed_) return;
+  l_mask_ = bits::mask(l_format.length());
+  r_mask_ = bits::mask(r_format.length());
+  l_extend_ = 64 - l_format.length();
+  r_extend_ = 64 - r_format.length();
+  const int n = f.length();
+  const int d = l_format.low() + r_format.low() - f.low;
+  if (d >= n - 1) return;  // everything shifted out: shift and masks stay 0
+  shift_ = d;
+  sign_ = std::uint64_t{1} << (n - 1);
+  below_sign_ = sign_ - 1;
 }
 
 }  // namespace fixed_pt

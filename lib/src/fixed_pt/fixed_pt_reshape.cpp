@@ -109,30 +109,11 @@ std::uint64_t aligned(std::uint64_t code, int al, int pl) {
   return binary_value<ufixed_t>(ph, pl, r);
 }
 
-// The shifts and masks of a signed requantisation between two formats, for binary arguments.
-[[gnu::always_inline]] inline detail::signed_reshape_plan signed_plan(int ah, int al, int ph, int pl) {
-  detail::signed_reshape_plan p;
-  p.arg_high = ah;
-  p.arg_low = al;
-  p.high = ph;
-  p.low = pl;
-  p.extend_shift = 64 - (ah - al + 1);
-  p.tmask = ~std::uint64_t{0} >> (64 - (ph - pl + 1));
-  p.max_positive = p.tmask >> 1;
-  p.most_negative = p.max_positive + 1;
-  p.right_shift = al < pl ? pl - al : 0;
-  p.left_shift = al < pl ? 0 : al - pl;
-  // At most 63 dropped fraction bits: the argument's sign is never among them.
-  p.half = al < pl ? std::uint64_t{1} << (pl - al - 1) : 0;
-  p.drops_integer = ah > ph;
-  p.top_shift = p.drops_integer ? ph - al : 0;
-  p.dropped_mask = p.drops_integer ? bits::mask(ah - ph) : 0;
-  return p;
-}
+}  // namespace
 
 // The requantised code of a binary argument of the plan's format.
-[[gnu::always_inline]] inline std::uint64_t signed_code(const detail::signed_reshape_plan& p, std::uint64_t code,
-                                                        round_mode_t rnd, saturate_mode_t sat) {
+std::uint64_t detail::reshaped_code(const detail::signed_reshape_plan& p, std::uint64_t code, round_mode_t rnd,
+                                    saturate_mode_t sat) {
   const std::int64_t value = static_cast<std::int64_t>(code << p.extend_shift) >> p.extend_shift;
   const bool sign = value < 0;
   // Sign-extended and aligned to the target's low index; the target's top element is the sign
@@ -182,10 +163,12 @@ std::uint64_t aligned(std::uint64_t code, int al, int pl) {
   return r;
 }
 
+namespace {
+
 [[gnu::always_inline]] inline sfixed_t reshape_signed_fast(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
                                                             saturate_mode_t sat) {
-  const detail::signed_reshape_plan p = signed_plan(arg.high(), arg.low(), ph, pl);
-  return binary_value<sfixed_t>(ph, pl, signed_code(p, arg.code(), rnd, sat));
+  const detail::signed_reshape_plan p = detail::make_signed_plan(arg.high(), arg.low(), ph, pl);
+  return binary_value<sfixed_t>(ph, pl, detail::reshaped_code(p, arg.code(), rnd, sat));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,15 +295,8 @@ bool plain_unsigned_case(const ufixed_t& arg, int ph, int pl) {
          arg.low() <= ph + 1 && arg.all_binary();
 }
 
-// The format pair passes every check without a report (the elements are not looked at).
-bool plain_signed_case_format(const logic_array& arg, int ph, int pl) {
-  const int t = ph - pl + 1;
-  const int n = arg.length();
-  return arg.descending() && ph >= 0 && t >= 1 && t <= 64 && n >= 1 && n <= 64 && arg.high() >= pl && arg.low() <= ph;
-}
-
 bool plain_signed_case(const sfixed_t& arg, int ph, int pl) {
-  return plain_signed_case_format(arg, ph, pl) && arg.all_binary();
+  return detail::plain_signed_format(arg, ph, pl) && arg.all_binary();
 }
 
 [[gnu::always_inline]] inline ufixed_t reshape_unsigned(const ufixed_t& arg, int ph, int pl, round_mode_t rnd,
@@ -329,13 +305,12 @@ bool plain_signed_case(const sfixed_t& arg, int ph, int pl) {
   return reshape_unsigned_checked(arg, ph, pl, rnd, sat);
 }
 
-[[gnu::always_inline]] inline sfixed_t reshape_signed(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
-                                                       saturate_mode_t sat) {
+}  // namespace
+
+sfixed_t detail::reshape_any(const sfixed_t& arg, int ph, int pl, round_mode_t rnd, saturate_mode_t sat) {
   if (plain_signed_case(arg, ph, pl)) return reshape_signed_fast(arg, ph, pl, rnd, sat);
   return reshape_signed_checked(arg, ph, pl, rnd, sat);
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // reshape
@@ -345,17 +320,9 @@ ufixed_t reshape(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd, s
   return reshape_unsigned(arg, proto.high(), proto.low(), rnd, sat);
 }
 
-sfixed_t reshape(const sfixed_t& arg, const sfixed_t& proto, round_mode_t rnd, saturate_mode_t sat) {
-  return reshape_signed(arg, proto.high(), proto.low(), rnd, sat);
-}
-
-// The (nbits, nbits_int) forms use the bounds of uproto/sproto without building them.
+// The (nbits, nbits_int) form uses the bounds of uproto without building it.
 ufixed_t reshape(const ufixed_t& arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
   return reshape_unsigned(arg, nbits_int - 1, nbits_int - nbits, rnd, sat);
-}
-
-sfixed_t reshape(const sfixed_t& arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
-  return reshape_signed(arg, nbits_int, nbits_int - nbits + 1, rnd, sat);
 }
 
 namespace detail {
@@ -456,14 +423,6 @@ void round_up(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
   detail::round_up_general(arg, result, overflow);
 }
 
-}  // namespace fixed_pt
-
-namespace fixed_pt {
-
-detail::signed_reshape_plan detail::make_signed_plan(int arg_high, int arg_low, int high, int low) {
-  return signed_plan(arg_high, arg_low, high, low);
-}
-
 // ---------------------------------------------------------------------------------------------
 // sfixed_reshaper
 // ---------------------------------------------------------------------------------------------
@@ -476,31 +435,11 @@ sfixed_reshaper::sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& pro
       arg_dir_(arg_format.dir()),
       rnd_(rnd),
       sat_(sat),
-      plain_(plain_signed_case_format(arg_format, proto.high(), proto.low())),
-      plan_(plain_ ? signed_plan(arg_format.high(), arg_format.low(), proto.high(), proto.low())
-                   : detail::signed_reshape_plan{}) {}
-
-void sfixed_reshaper::apply(const sfixed_t& arg, sfixed_t& result) const {
-  if (plain_ && arg.left() == arg_left_ && arg.right() == arg_right_ && arg.dir() == arg_dir_ && arg.all_binary()) {
-    const std::uint64_t r = signed_code(plan_, arg.code(), rnd_, sat_);
-    if (result.same_bounds(proto_)) {
-      std::uint64_t* const words = result.plane(0);  // one word per plane
-      words[0] = r;
-      words[1] = plan_.tmask;
-      words[2] = 0;
-      words[3] = 0;
-    } else {
-      result = binary_value<sfixed_t>(plan_.high, plan_.low, r);
-    }
-    return;
-  }
-  result = reshape(arg, proto_, rnd_, sat_);
-}
-
-sfixed_t sfixed_reshaper::operator()(const sfixed_t& arg) const {
-  if (plain_ && arg.left() == arg_left_ && arg.right() == arg_right_ && arg.dir() == arg_dir_ && arg.all_binary())
-    return binary_value<sfixed_t>(plan_.high, plan_.low, signed_code(plan_, arg.code(), rnd_, sat_));
-  return reshape(arg, proto_, rnd_, sat_);
+      plain_(detail::plain_signed_format(arg_format, proto.high(), proto.low())),
+      truncating_(rnd == round_mode_t::none && sat == saturate_mode_t::none) {
+  if (!plain_) return;
+  arg_mask_ = detail::packed::ones(arg_format.length());
+  plan_ = detail::make_signed_plan(arg_format.high(), arg_format.low(), proto.high(), proto.low());
 }
 
 }  // namespace fixed_pt
