@@ -20,6 +20,21 @@ void print_statistics(const run_timing& timing) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+// What a run that ends early (a fatal error) still finishes: the dump and the statistics.
+struct run_end_context {
+  const options* opts;
+  run_timing* timing;
+  const stopwatch* simulation;
+};
+
+void finish_early_end(void* context) {
+  const auto& c = *static_cast<run_end_context*>(context);
+  if (observer* o = current_observer()) o->run_end();
+  set_observer(nullptr);
+  c.timing->simulation_seconds = c.simulation->seconds();
+  if (c.opts->stats) print_statistics(*c.timing);
+}
+
 // Elaborates, shows the hierarchy, runs with the traces and the dump asked for, and shows the
 // statistics at the end. Displays that nobody asked for add nothing to the run: without them
 // the scheduler has no observer.
@@ -48,7 +63,10 @@ void run_design(const options& opts, std::string_view program) {
   limits.stop_time = opts.stop_time;
   limits.max_deltas = opts.max_deltas;
   const stopwatch simulation;
+  run_end_context early_end{&opts, &timing, &simulation};
+  report::set_exit_hook(&finish_early_end, &early_end);
   run(limits);
+  report::set_exit_hook(nullptr, nullptr);
   timing.simulation_seconds = simulation.seconds();
   set_observer(nullptr);
   if (opts.stats) print_statistics(timing);

@@ -26,6 +26,8 @@ namespace {
 settings g_settings;
 const kernel::time_fs* g_now = nullptr;
 bool g_running = false;
+void (*g_exit_hook)(void*) = nullptr;
+void* g_exit_context = nullptr;
 
 void write_stderr(const std::string& line) {
   std::fflush(stdout);
@@ -106,7 +108,16 @@ int final_status(int status) {
   return status;
 }
 
+void set_exit_hook(void (*hook)(void*), void* context) {
+  g_exit_hook = hook;
+  g_exit_context = context;
+}
+
 void exit_program(int status) {
+  if (void (*hook)(void*) = g_exit_hook) {
+    g_exit_hook = nullptr;  // a fatal error inside the hook must not run it again
+    hook(g_exit_context);
+  }
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

@@ -51,9 +51,12 @@ void assertion(std::string_view unit, int line, int column, severity sev, std::s
 // A value outside the range of its type: "range failure: <what>".
 [[noreturn]] void range_failure(std::string_view what);
 
-// Ends the program: flushes stdout, stderr and every open C stream, then exits with status
-// (0 and 1 swapped under expect-failure).
+// Ends the program: runs the exit hook (once), flushes stdout, stderr and every open C
+// stream, then exits with status (0 and 1 swapped under expect-failure).
 [[noreturn]] void exit_program(int status);
+// What to finish before the program ends, whatever ends it (the end of a waveform dump, the
+// statistics); nullptr removes it.
+void set_exit_hook(void (*hook)(void*), void* context);
 // The status exit_program would use for a plain status.
 int final_status(int status);
 
