@@ -187,12 +187,12 @@ public:
   // Every element '0' or '1'.
   bool all_binary() const {
     if (!fits_inline()) return all_binary_wide();
-    return inline_[1] == word_mask(0) && (inline_[2] | inline_[3]) == 0;
+    return inline_[1] == one_word_mask() && (inline_[2] | inline_[3]) == 0;
   }
   // Every element one of '0', '1', 'L', 'H' (plane 1 set, plane 3 clear).
   bool all_defined() const {
     if (!fits_inline()) return all_defined_wide();
-    return inline_[1] == word_mask(0) && inline_[3] == 0;
+    return inline_[1] == one_word_mask() && inline_[3] == 0;
   }
   // Read 'L' as '0' and 'H' as '1' (clear plane 2); other elements are unchanged.
   void strip_weak();
@@ -245,13 +245,18 @@ public:
 
 private:
   // The one-word forms (at most 64 elements, no heap words).
+  // The valid bits of the one word: the low length_ bits, without a branch (for a length of 64
+  // the shift is by 0 and length_ >> 6 is 1, so the subtraction wraps to all ones).
+  std::uint64_t one_word_mask() const {
+    return (std::uint64_t{1} << (length_ & 63)) - 1 - static_cast<std::uint64_t>(length_ >> 6);
+  }
   void fill_word(std_ulogic v) {
     const unsigned c = static_cast<unsigned>(v);
-    const std::uint64_t m = word_mask(0);
+    const std::uint64_t m = one_word_mask();
     for (int p = 0; p < n_planes; ++p) inline_[p] = m & (0 - static_cast<std::uint64_t>((c >> p) & 1));
   }
   void set_binary_word(std::uint64_t code) {
-    const std::uint64_t m = word_mask(0);
+    const std::uint64_t m = one_word_mask();
     inline_[0] = code & m;
     inline_[1] = m;
     inline_[2] = 0;

@@ -110,6 +110,16 @@ TEST(Statistics, WallClockTimesAndTheFiltersTimeSteps) {
   EXPECT_EQ(run.result.out, "");  // the display goes to stderr
 }
 
+TEST(Statistics, AlsoAtAFatalEnd) {
+  // "Test finished" at 260 ns ends the run under --stop-level=error; the display follows the
+  // fatal lines.
+  const observe_test::tb_run run({}, {"--stats", "--stop-level=error"});
+  EXPECT_EQ(run.result.exit_status, 1);
+  const auto lines = statistics_lines(run.result.err);
+  EXPECT_EQ(lines.at("simulated up to"), "260ns");
+  EXPECT_LT(run.result.err.find("tb_fir_parallel:error: simulation failed"), run.result.err.find("statistics:"));
+}
+
 TEST(Statistics, NothingWithoutTheOption) {
   const observe_test::tb_run run({}, {"--stop-time=100ns"});
   ASSERT_EQ(run.result.exit_status, 0);

@@ -168,14 +168,16 @@ private:
   inline bool planned(const sfixed_t& arg) const;
   inline std::uint64_t planned_code(std::uint64_t code) const;
 
+  // What the planned format pair takes: the operator (it does not pass every check without a
+  // report), or the plan with the modes none and none, or with other modes.
+  enum class planned_path : std::uint8_t { reshape, truncate, round };
+
+  sfixed_t arg_format_;  // the planned argument bounds
   sfixed_t proto_;
-  int arg_left_ = 0, arg_right_ = 1;
-  direction arg_dir_ = direction::downto;
   std::uint64_t arg_mask_ = 0;  // plane 1 of a binary argument of the planned format
   round_mode_t rnd_ = default_round_mode;
   saturate_mode_t sat_ = default_saturate_mode;
-  bool plain_ = false;       // the format pair passes every check without a report
-  bool truncating_ = false;  // the modes are none and none
+  planned_path path_ = planned_path::reshape;
   detail::signed_reshape_plan plan_;
 };
 
@@ -262,9 +264,7 @@ inline std::int64_t sign_extended(std::uint64_t code, int n) {
 
 // A one-word value whose elements are each '0', '1', 'L' or 'H': its code is plane 0 ('L' and
 // 'H' carry the bit of '0' and '1' there).
-inline bool defined_word(const logic_array& v) {
-  return v.inline_word(1) == v.word_mask(0) && v.inline_word(3) == 0;
-}
+inline bool defined_word(const logic_array& v) { return v.all_defined(); }
 // A descending value of 1 to 64 elements, each '0', '1', 'L' or 'H'.
 inline bool one_word_defined(const logic_array& v) {
   return v.descending() && v.length() >= 1 && v.length() <= 64 && defined_word(v);
@@ -388,7 +388,7 @@ sfixed_t reshape_any(const sfixed_t& arg, int high, int low, round_mode_t rnd, s
 
 inline sfixed_t reshape_signed(const sfixed_t& arg, int high, int low, round_mode_t rnd, saturate_mode_t sat) {
   if (rnd == round_mode_t::none && sat == saturate_mode_t::none && plain_signed_format(arg, high, low) &&
-      packed::binary_word_of(arg, arg.word_mask(0))) {
+      arg.all_binary()) {
     const signed_reshape_plan p = make_signed_plan(arg.left(), arg.right(), high, low);
     return packed::binary_word<sfixed_t>(high, low, truncated_code(p, arg.inline_word(0)));
   }
@@ -449,12 +449,12 @@ inline int to_integer(const sfixed_t& arg) {
 
 // ---- The precomputed reshaper ---------------------------------------------------------------
 inline bool sfixed_reshaper::planned(const sfixed_t& arg) const {
-  return plain_ && arg.left() == arg_left_ && arg.right() == arg_right_ && arg.dir() == arg_dir_ &&
+  return path_ != planned_path::reshape && arg.same_bounds(arg_format_) &&
          detail::packed::binary_word_of(arg, arg_mask_);
 }
 
 inline std::uint64_t sfixed_reshaper::planned_code(std::uint64_t code) const {
-  if (truncating_) return detail::truncated_code(plan_, code);
+  if (path_ == planned_path::truncate) return detail::truncated_code(plan_, code);
   return detail::reshaped_code(plan_, code, rnd_, sat_);
 }
 
@@ -463,12 +463,12 @@ inline void sfixed_reshaper::apply(const sfixed_t& arg, sfixed_t& result) const 
     detail::packed::assign_word(result, proto_, planned_code(arg.inline_word(0)));
     return;
   }
-  result = reshape(arg, proto_, rnd_, sat_);
+  result = detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_);
 }
 
 inline sfixed_t sfixed_reshaper::operator()(const sfixed_t& arg) const {
   if (planned(arg)) return detail::packed::binary_word<sfixed_t>(plan_.high, plan_.low, planned_code(arg.inline_word(0)));
-  return reshape(arg, proto_, rnd_, sat_);
+  return detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_);
 }
 
 }  // namespace fixed_pt
