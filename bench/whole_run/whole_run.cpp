@@ -1,9 +1,10 @@
 // The whole-run benchmark: the testbench binary and the direct computation (fir_direct) run
 // side by side on the same random input, each in a folder of its own, a few times each,
-// alternating. Reports samples per second (best run), the ratio of the two, the peak memory of
-// each (sampled from /proc while it runs), and checks that both wrote the same records.
+// alternating. Reports samples per second (median run), the median over the pairs of the
+// ratio of the two, the peak memory of each (sampled from /proc while it runs), and checks
+// that both wrote the same records.
 //
-//   bench_whole_run [samples] [repeats]      (defaults: 1000000, 3)
+//   bench_whole_run [samples] [pairs]      (defaults: 1000000, 3)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -100,7 +101,7 @@ struct side {
 
 int main(int argc, char** argv) {
   const long samples = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
-  const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int repeats = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
   const std::filesystem::path root = std::filesystem::temp_directory_path() / ("fir_whole_run_" + std::to_string(getpid()));
   std::filesystem::create_directories(root);
 
@@ -115,17 +116,19 @@ int main(int argc, char** argv) {
   for (int r = 0; r < repeats; ++r)
     for (side* s : {&sim, &direct}) s->runs.push_back(run_in(s->dir, s->binary, s->args));
 
-  std::printf("whole run, %ld random samples, best of %d runs each\n", samples, repeats);
-  double best[2] = {0, 0};
-  int i = 0;
+  std::printf("whole run, %ld random samples, %d alternating pairs, medians\n", samples, repeats);
   for (side* s : {&sim, &direct}) {
-    const auto fastest = std::min_element(s->runs.begin(), s->runs.end(),
-                                          [](const measurement& a, const measurement& b) { return a.seconds < b.seconds; });
-    best[i++] = fastest->seconds;
-    std::printf("  %-10s  %8.3f s  %10.0f samples/s  peak %7ld KiB  exit %d\n", s->name, fastest->seconds,
-                static_cast<double>(samples) / fastest->seconds, fastest->peak_kib, fastest->status);
+    std::vector<measurement> sorted = s->runs;
+    std::sort(sorted.begin(), sorted.end(), [](const measurement& a, const measurement& b) { return a.seconds < b.seconds; });
+    const measurement& median = sorted[sorted.size() / 2];
+    std::printf("  %-10s  %8.3f s  %10.0f samples/s  peak %7ld KiB  exit %d\n", s->name, median.seconds,
+                static_cast<double>(samples) / median.seconds, median.peak_kib, median.status);
   }
-  std::printf("  ratio simulation / direct: %.2f\n", best[0] / best[1]);
+  std::vector<double> ratios;
+  for (int r = 0; r < repeats; ++r) ratios.push_back(sim.runs[r].seconds / direct.runs[r].seconds);
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("  ratio simulation / direct: median %.2f (pairs from %.2f to %.2f)\n", ratios[ratios.size() / 2],
+              ratios.front(), ratios.back());
 
   const std::string a = read_file(sim.dir / "wav_out.dat");
   const std::string b = read_file(direct.dir / "wav_out.dat");

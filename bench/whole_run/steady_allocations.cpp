@@ -1,0 +1,71 @@
+// Heap allocations of the simulation in its steady state: the default testbench runs in this
+// process on random samples; operator new is replaced by a counting one, and the counts over
+// two equally long stretches of the run (after the first thousand clocks) must both be 0.
+//
+//   steady_allocations [clocks per stretch]      (default 20000)
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <random>
+#include <string>
+
+#include "elaborate.hpp"
+#include "kernel/kernel.hpp"
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv) {
+  const long clocks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20000;
+  const long warm_up = 1000;
+  const long samples = warm_up + 2 * clocks + 10;
+  const auto dir = std::filesystem::temp_directory_path() / ("fir_steady_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  {
+    std::mt19937 gen(7u);
+    std::uniform_int_distribution<std::int32_t> dist(-32768, 32767);
+    std::ofstream in("wav_in.dat", std::ios::binary);
+    for (long k = 0; k < samples; ++k) {
+      const std::int32_t v = dist(gen);
+      in.write(reinterpret_cast<const char*>(&v), 4);
+    }
+  }
+  // Reports of the first 32 records go to stderr; keep the measurement's output readable.
+  if (!std::freopen("/dev/null", "w", stderr)) return 2;
+
+  elaborate_tb_fir_parallel(tb_fir_parallel_generics{});
+  const kernel::time_fs period = 10 * kernel::ns;
+  kernel::time_fs t = 60 * kernel::ns + warm_up * period;
+  kernel::run({t, 5000});
+  std::uint64_t counts[2];
+  for (std::uint64_t& count : counts) {
+    const std::uint64_t before = g_allocations.load();
+    t += clocks * period;
+    kernel::run({t, 5000});
+    count = g_allocations.load() - before;
+  }
+  std::printf("heap allocations over two stretches of %ld clocks after %ld clocks: %llu, %llu\n", clocks, warm_up,
+              static_cast<unsigned long long>(counts[0]), static_cast<unsigned long long>(counts[1]));
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  std::filesystem::remove_all(dir);
+  return counts[0] == 0 && counts[1] == 0 ? 0 : 1;
+}
