@@ -41,6 +41,14 @@ BENCHMARK(BM_reshape_product_to_stage_format)
     ->Args({static_cast<int>(round_mode_t::round_nearest), static_cast<int>(saturate_mode_t::saturate)})
     ->Args({static_cast<int>(round_mode_t::round_convergent), static_cast<int>(saturate_mode_t::saturate)});
 
+// The modes left out, as the filter writes it: the inline truncating path.
+void BM_reshape_default_modes(benchmark::State& state) {
+  auto in = products();
+  const sfixed_t proto = sproto(17, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(reshape(in.get(), proto));
+}
+BENCHMARK(BM_reshape_default_modes);
+
 void BM_reshape_pair_form(benchmark::State& state) {
   auto in = products();
   for (auto _ : state) benchmark::DoNotOptimize(to_sfixed(in.get(), 17, 1));

@@ -12,9 +12,10 @@ logic_array logic_array::from_string(std::string_view text, int left, direction 
   return a;
 }
 
+// The words are left uninitialised: every caller writes all of them (a fill or a copy).
 void logic_array::allocate(int length) {
   heap_ = nullptr;
-  if (length > inline_elements) heap_ = new std::uint64_t[static_cast<std::size_t>(nwords(length)) * n_planes]();
+  if (length > inline_elements) heap_ = new std::uint64_t[static_cast<std::size_t>(nwords(length)) * n_planes];
 }
 
 void logic_array::release_heap() noexcept {
@@ -122,9 +123,14 @@ void logic_array::to_x01() {
 void logic_array::fill_wide(std_ulogic v) {
   const int nw = words();
   std::uint64_t* d = data();
-  const int c = static_cast<int>(v);
-  for (int p = 0; p < n_planes; ++p)
-    for (int w = 0; w < nw; ++w) d[p * nw + w] = ((c >> p) & 1) ? word_mask(w) : 0;
+  const unsigned c = static_cast<unsigned>(v);
+  const std::uint64_t last = word_mask(nw - 1);
+  for (int p = 0; p < n_planes; ++p) {
+    const std::uint64_t bits = 0 - static_cast<std::uint64_t>((c >> p) & 1);
+    std::uint64_t* plane_words = d + p * nw;
+    for (int w = 0; w < nw - 1; ++w) plane_words[w] = bits;
+    plane_words[nw - 1] = bits & last;
+  }
 }
 
 bool logic_array::same_elements(const logic_array& o) const {

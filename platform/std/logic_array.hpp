@@ -60,7 +60,7 @@ public:
   logic_array() noexcept = default;
 
   // Bounds as written: (left downto right) or (left to right); a null range has length 0.
-  [[gnu::always_inline]] logic_array(int left, direction dir, int right, std_ulogic fill = std_ulogic::U)
+  logic_array(int left, direction dir, int right, std_ulogic fill = std_ulogic::U)
       : left_(left), right_(right), length_(range_length(left, dir, right)), dir_(dir) {
     if (length_ > inline_elements) {
       init_wide(fill);
@@ -104,7 +104,7 @@ public:
     return a;
   }
 
-  [[gnu::always_inline]] logic_array(const logic_array& other)
+  logic_array(const logic_array& other)
       : left_(other.left_), right_(other.right_), length_(other.length_), dir_(other.dir_) {
     if (other.heap_ != nullptr) {
       copy_heap(other);
@@ -112,18 +112,18 @@ public:
     }
     copy_words(other);
   }
-  [[gnu::always_inline]] logic_array(logic_array&& other) noexcept
+  logic_array(logic_array&& other) noexcept
       : heap_(other.heap_), left_(other.left_), right_(other.right_), length_(other.length_), dir_(other.dir_) {
     copy_words(other);
     other.become_null();
   }
-  [[gnu::always_inline]] logic_array& operator=(const logic_array& other) {
+  logic_array& operator=(const logic_array& other) {
     if (heap_ != nullptr || other.heap_ != nullptr) return assign_wide(other);
     copy_bounds(other);
     copy_words(other);
     return *this;
   }
-  [[gnu::always_inline]] logic_array& operator=(logic_array&& other) noexcept {
+  logic_array& operator=(logic_array&& other) noexcept {
     if (this == &other) return *this;
     release();
     heap_ = other.heap_;
@@ -187,12 +187,12 @@ public:
   // Every element '0' or '1'.
   bool all_binary() const {
     if (!fits_inline()) return all_binary_wide();
-    return inline_[1] == one_word_mask() && (inline_[2] | inline_[3]) == 0;
+    return inline_[1] == word_mask(0) && (inline_[2] | inline_[3]) == 0;
   }
   // Every element one of '0', '1', 'L', 'H' (plane 1 set, plane 3 clear).
   bool all_defined() const {
     if (!fits_inline()) return all_defined_wide();
-    return inline_[1] == one_word_mask() && inline_[3] == 0;
+    return inline_[1] == word_mask(0) && inline_[3] == 0;
   }
   // Read 'L' as '0' and 'H' as '1' (clear plane 2); other elements are unchanged.
   void strip_weak();
@@ -245,18 +245,13 @@ public:
 
 private:
   // The one-word forms (at most 64 elements, no heap words).
-  // The valid bits of the one word: the low length_ bits, without a branch (for a length of 64
-  // the shift is by 0 and length_ >> 6 is 1, so the subtraction wraps to all ones).
-  std::uint64_t one_word_mask() const {
-    return (std::uint64_t{1} << (length_ & 63)) - 1 - static_cast<std::uint64_t>(length_ >> 6);
-  }
   void fill_word(std_ulogic v) {
     const unsigned c = static_cast<unsigned>(v);
-    const std::uint64_t m = one_word_mask();
+    const std::uint64_t m = word_mask(0);
     for (int p = 0; p < n_planes; ++p) inline_[p] = m & (0 - static_cast<std::uint64_t>((c >> p) & 1));
   }
   void set_binary_word(std::uint64_t code) {
-    const std::uint64_t m = one_word_mask();
+    const std::uint64_t m = word_mask(0);
     inline_[0] = code & m;
     inline_[1] = m;
     inline_[2] = 0;

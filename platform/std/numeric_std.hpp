@@ -135,7 +135,9 @@ namespace detail {
 // A descending operand of 1 to 64 elements, each '0', '1', 'L' or 'H': its value bits are its
 // plane 0 word ('L' and 'H' carry the bits of '0' and '1' there), the rightmost element at bit 0.
 inline bool defined_word(const logic_array& a) {
-  return a.descending() && a.length() >= 1 && a.length() <= logic_array::inline_elements && a.all_defined();
+  const int n = a.length();
+  return a.descending() && n >= 1 && n <= logic_array::inline_elements &&
+         a.inline_word(1) == ~std::uint64_t{0} >> (64 - n) && a.inline_word(3) == 0;
 }
 
 // The n-bit two's-complement code bits as a 64-bit integer (1 <= n <= 64).

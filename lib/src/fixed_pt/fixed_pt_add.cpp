@@ -11,8 +11,6 @@ namespace {
 
 using detail::format;
 using detail::format_of;
-using detail::packed::assign_word;
-using detail::packed::defined_word;
 using detail::packed::one_word_defined;
 
 enum class additive { add, subtract };

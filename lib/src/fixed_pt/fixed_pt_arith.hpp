@@ -162,7 +162,7 @@ inline std::uint64_t signed_sum_code(const logic_array& a, const logic_array& b,
 inline sfixed_t operator*(const sfixed_t& l, const sfixed_t& r) {
   using namespace detail::packed;
   if (one_word_defined(l) && one_word_defined(r) && l.length() + r.length() <= 64) {
-    const detail::format f = detail::sproto_format(detail::format_of(l), '*', detail::format_of(r));
+    const detail::format f = detail::signed_product_format(detail::format_of(l), detail::format_of(r));
     const std::uint64_t code = detail::signed_product_code(sign_extended(l.inline_word(0), l.length()),
                                                            sign_extended(r.inline_word(0), r.length()),
                                                            l.low() + r.low() - f.low, f.length());

@@ -251,10 +251,6 @@ namespace detail {
 
 // ---- One-word values ------------------------------------------------------------------------
 namespace packed {
-// The four plane words of a value of at most 64 elements (one word per plane).
-inline const std::uint64_t* word_planes(const logic_array& v) { return v.plane(0); }
-inline std::uint64_t* word_planes(logic_array& v) { return v.plane(0); }
-
 // The low n bits set (1 <= n <= 64).
 inline std::uint64_t ones(int n) { return ~std::uint64_t{0} >> (64 - n); }
 // The n-bit two's-complement code as a 64-bit integer (1 <= n <= 64).
@@ -262,12 +258,11 @@ inline std::int64_t sign_extended(std::uint64_t code, int n) {
   return static_cast<std::int64_t>(code << (64 - n)) >> (64 - n);
 }
 
-// A one-word value whose elements are each '0', '1', 'L' or 'H': its code is plane 0 ('L' and
-// 'H' carry the bit of '0' and '1' there).
-inline bool defined_word(const logic_array& v) { return v.all_defined(); }
-// A descending value of 1 to 64 elements, each '0', '1', 'L' or 'H'.
+// A descending value of 1 to 64 elements, each '0', '1', 'L' or 'H': its code is plane 0 ('L'
+// and 'H' carry the bit of '0' and '1' there).
 inline bool one_word_defined(const logic_array& v) {
-  return v.descending() && v.length() >= 1 && v.length() <= 64 && defined_word(v);
+  return v.descending() && v.length() >= 1 && v.length() <= 64 && v.inline_word(1) == ones(v.length()) &&
+         v.inline_word(3) == 0;
 }
 // A one-word value, every element '0' or '1', whose valid bits are mask.
 inline bool binary_word_of(const logic_array& v, std::uint64_t mask) {
@@ -332,6 +327,14 @@ inline format op_format(format a, char op, format b, bool is_signed, int line) {
 inline format uproto_format(format a, char op, format b) { return op_format(a, op, b, false, 384); }
 inline format sproto_format(format a, char op, format b) { return op_format(a, op, b, true, 419); }
 
+// sproto_format(a, '*', b): a signed product's format never leaves the working range, so it
+// needs no check.
+inline format signed_product_format(format a, format b) {
+  int hi = a.high + b.high;
+  if ((a.high == 0 || b.high == 0) && hi > 0) hi -= 1;
+  return {hi, hi - a.length() - b.length() + 1};
+}
+
 // ---- Signed requantisation ------------------------------------------------------------------
 // The format pair passes every check of signed reshape without a report (the elements are not
 // looked at): a descending argument of 1 to 64 elements overlapping a target of 1 to 64
@@ -386,9 +389,10 @@ std::uint64_t reshaped_code(const signed_reshape_plan& p, std::uint64_t code, ro
 // reshape of sfixed_t into (high downto low), for any argument and modes.
 sfixed_t reshape_any(const sfixed_t& arg, int high, int low, round_mode_t rnd, saturate_mode_t sat);
 
+// The common case inline: the modes none and none, a plain format pair and a binary argument.
 inline sfixed_t reshape_signed(const sfixed_t& arg, int high, int low, round_mode_t rnd, saturate_mode_t sat) {
   if (rnd == round_mode_t::none && sat == saturate_mode_t::none && plain_signed_format(arg, high, low) &&
-      arg.all_binary()) {
+      packed::binary_word_of(arg, packed::ones(arg.length()))) {
     const signed_reshape_plan p = make_signed_plan(arg.left(), arg.right(), high, low);
     return packed::binary_word<sfixed_t>(high, low, truncated_code(p, arg.inline_word(0)));
   }
@@ -396,7 +400,8 @@ inline sfixed_t reshape_signed(const sfixed_t& arg, int high, int low, round_mod
 }
 
 // ---- Integer conversions --------------------------------------------------------------------
-// arg through the platform's to_signed (which warns when it does not fit) and the raw placement.
+// arg as the raw code of (high downto low), for any arg and format: one that does not fit goes
+// through the platform's to_signed (which warns) and the raw placement.
 sfixed_t integer_to_sfixed_any(int arg, int high, int low);
 
 inline sfixed_t integer_to_sfixed(int arg, int high, int low) {
