@@ -135,9 +135,13 @@ void fir_stage::assign_checked(kernel::signal<sfixed_t>& target, const sfixed_t&
   target.assign(value);
 }
 
-// The partial-sum register: always a register, loaded when in_valid is '1'.
+// The partial-sum register: always a register, loaded when in_valid is '1'. Most runs find
+// no rising edge; the edge's work is a function of its own, so that they stay cheap.
 void fir_stage::proc_in_reg_y() {
-  if (!kernel::rising_edge(port_.clk)) return;
+  if (kernel::rising_edge(port_.clk)) in_reg_y_edge();
+}
+
+void fir_stage::in_reg_y_edge() {
   if (port_.srst.read() == '1'_sl) {
     assign_checked(yin_, in_zero_, line_yin_reset);
   } else if (port_.in_valid.read() == '1'_sl) {
@@ -186,6 +190,10 @@ void fir_stage::proc_in_reg_hx() {
     port_.x_out.reassign(x_out_value_);
     return;
   }
+  in_reg_hx_compute();
+}
+
+void fir_stage::in_reg_hx_compute() {
   if (!generics_.has_in_reg) {
     assign_checked(xin_, x_in_requantised(), line_xin_follow);
     assign_checked(hin_, h_in_requantised(), line_hin_follow);
@@ -211,12 +219,7 @@ void fir_stage::proc_in_reg_hx() {
 // the valid flag (only p_valid carries validity). p keeps the last product, so unchanged
 // operands leave it as it is.
 void fir_stage::proc_pipe_reg() {
-  if (!product_memo_.holds(xin_, hin_)) {
-    product_.apply(xin_.read(), hin_.read(), full_product_);
-    product_to_out_.apply(full_product_, p_);
-    check_length(p_, product_to_out_.proto(), line_p_product);
-    product_memo_.computed();
-  }
+  if (!product_memo_.holds(xin_, hin_)) compute_product();
   if (!generics_.has_pipe_reg) {
     assign_checked(prod_, p_, line_prod_load);
     p_valid_.assign(valid_.read());
@@ -231,6 +234,13 @@ void fir_stage::proc_pipe_reg() {
   }
 }
 
+void fir_stage::compute_product() {
+  product_.apply(xin_.read(), hin_.read(), full_product_);
+  product_to_out_.apply(full_product_, p_);
+  check_length(p_, product_to_out_.proto(), line_p_product);
+  product_memo_.computed();
+}
+
 // Register plus product, narrowed with the stage's own modes. Combinational despite its
 // name: on a clock or reset event it recomputes the same value, which causes no event.
 void fir_stage::proc_out_reg() {
@@ -240,6 +250,10 @@ void fir_stage::proc_out_reg() {
     port_.out_valid.reassign(p_valid_.read());
     return;
   }
+  out_reg_compute();
+}
+
+void fir_stage::out_reg_compute() {
   if (!sum_memo_.holds(yin_, prod_)) {
     sum_.apply(yin_.read(), prod_.read(), full_sum_);
     sum_to_out_.apply(full_sum_, yout_);

@@ -74,6 +74,11 @@ private:
 
   static void elaborate_unit(const fir_stage_ports& ports);
   void register_processes();
+  // The less frequent part of each process, apart so that the frequent runs stay short.
+  [[gnu::noinline]] void in_reg_y_edge();
+  [[gnu::noinline]] void in_reg_hx_compute();
+  [[gnu::noinline]] void compute_product();
+  [[gnu::noinline]] void out_reg_compute();
   const fixed_pt::sfixed_t& x_in_requantised();
   const fixed_pt::sfixed_t& h_in_requantised();
   const fixed_pt::sfixed_t& x_out_requantised();

@@ -68,7 +68,7 @@ public:
     }
     fill_word(fill);
   }
-  [[gnu::always_inline]] explicit logic_array(binary_code c) noexcept
+  explicit logic_array(binary_code c) noexcept
       : left_(c.high), right_(c.low), length_(range_length(c.high, direction::downto, c.low)) {
     set_binary_word(c.code);
   }
@@ -211,13 +211,13 @@ public:
   std::uint64_t inline_word(int p) const { return inline_[p]; }
   // Make every element binary, taking the raw code from the low bits of code (the elements
   // above the 64th, if any, '0').
-  [[gnu::always_inline]] void set_code(std::uint64_t code) {
+  void set_code(std::uint64_t code) {
     if (!fits_inline()) return set_wide_code(code);
     set_binary_word(code);
   }
   // Become the descending all-binary value (high downto low) of at most 64 elements whose raw
   // code is the low bits of code: the cheap way to build a result.
-  [[gnu::always_inline]] void assign_code(int high, int low, std::uint64_t code) {
+  void assign_code(int high, int low, std::uint64_t code) {
     release();
     left_ = high;
     right_ = low;

@@ -148,7 +148,7 @@ inline std::int64_t sign_extended(std::uint64_t bits, int n) {
 
 // The binary result (n-1 downto 0) holding the low n bits of code (1 <= n <= 64).
 template <class V>
-[[gnu::always_inline]] inline V binary_result(int n, std::uint64_t code) {
+inline V binary_result(int n, std::uint64_t code) {
   return V(std_logic_1164::binary_code{n - 1, 0, code});
 }
 

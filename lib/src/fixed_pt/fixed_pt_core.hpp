@@ -272,7 +272,7 @@ inline bool binary_word_of(const logic_array& v, std::uint64_t mask) {
 // The descending all-binary value (high downto low) of at most 64 elements whose raw code is
 // the low bits of code.
 template <class Fixed>
-[[gnu::always_inline]] inline Fixed binary_word(int high, int low, std::uint64_t code) {
+inline Fixed binary_word(int high, int low, std::uint64_t code) {
   return Fixed(std_logic_1164::binary_code{high, low, code});
 }
 
