@@ -35,7 +35,6 @@ void logic_array::copy_heap(const logic_array& o) {
 
 // At least one side has heap words: keep this value's heap words when they have the size.
 logic_array& logic_array::assign_wide(const logic_array& o) {
-  if (this == &o) return *this;
   if (words() != o.words() || (heap_ == nullptr) != (o.heap_ == nullptr)) {
     release();
     allocate(o.length_);

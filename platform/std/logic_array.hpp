@@ -118,6 +118,7 @@ public:
     other.become_null();
   }
   logic_array& operator=(const logic_array& other) {
+    if (this == &other) return *this;
     if (heap_ != nullptr || other.heap_ != nullptr) return assign_wide(other);
     copy_bounds(other);
     copy_words(other);
@@ -257,9 +258,8 @@ private:
     inline_[2] = 0;
     inline_[3] = 0;
   }
-  void copy_words(const logic_array& o) {
-    for (int p = 0; p < n_planes; ++p) inline_[p] = o.inline_[p];
-  }
+  // o is another value.
+  void copy_words(const logic_array& o) { std::memcpy(inline_, o.inline_, sizeof inline_); }
   void copy_bounds(const logic_array& o) {
     left_ = o.left_;
     right_ = o.right_;
