@@ -180,7 +180,7 @@ inline signed_ operator+(const signed_& l, const signed_& r) {
   return detail::add_any(l, r);
 }
 
-// Products of up to 64 bits: no operand exceeds 2^63 in magnitude, so 64-bit arithmetic is exact.
+// The exact product of two codes whose lengths add up to at most 64 fits one 64-bit word.
 inline unsigned_ operator*(const unsigned_& l, const unsigned_& r) {
   if (detail::defined_word(l) && detail::defined_word(r) && l.length() + r.length() <= 64)
     return detail::binary_result<unsigned_>(l.length() + r.length(), l.inline_word(0) * r.inline_word(0));

@@ -8,6 +8,8 @@
 
 #include "fixed_pt.hpp"
 
+#include "ext_test_support.hpp"
+
 using namespace fixed_pt;
 
 namespace {
@@ -72,18 +74,7 @@ bool expected(op o, bool eq, bool lt, bool gt) {
   return false;
 }
 
-// The report lines of a captured stderr without their time stamps.
-std::vector<std::string> reports_without_time(const std::string& err) {
-  std::vector<std::string> out;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);) {
-    const auto at = line.find(":@");
-    const auto paren = line.find(":(", at == std::string::npos ? 0 : at);
-    if (at != std::string::npos && paren != std::string::npos) line.erase(at, paren - at);
-    out.push_back(line);
-  }
-  return out;
-}
+using ext_test::reports_without_time;
 
 // The message of a report line (the text after "): ").
 std::string message_of(const std::string& report) {

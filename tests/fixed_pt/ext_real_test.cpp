@@ -12,6 +12,8 @@
 
 #include "fixed_pt.hpp"
 
+#include "ext_test_support.hpp"
+
 using namespace fixed_pt;
 using rm = round_mode_t;
 using sm = saturate_mode_t;
@@ -23,19 +25,7 @@ sfixed_t S(const std::string& bits, int high) { return sfixed_t(logic_array::fro
 ufixed_t uformat(int high, int low) { return ufixed_t(high, direction::downto, low, std_ulogic::zero); }
 sfixed_t sformat(int high, int low) { return sfixed_t(high, direction::downto, low, std_ulogic::zero); }
 
-// The report lines of a captured stderr without their time stamps:
-// "unit:line:col:(assertion severity): message".
-std::vector<std::string> reports_without_time(const std::string& err) {
-  std::vector<std::string> out;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);) {
-    const auto at = line.find(":@");
-    const auto paren = line.find(":(", at == std::string::npos ? 0 : at);
-    if (at != std::string::npos && paren != std::string::npos) line.erase(at, paren - at);
-    out.push_back(line);
-  }
-  return out;
-}
+using ext_test::reports_without_time;
 
 const std::string bad_dual_point_report = "fixed_pt_body:647:16:(assertion error): to_ufixed: Bad dual point (N integer bits < 0)";
 const std::string reshape_u_dual_point_report =

@@ -10,6 +10,8 @@
 
 #include "fixed_pt.hpp"
 
+#include "ext_test_support.hpp"
+
 using namespace fixed_pt;
 
 namespace {
@@ -18,18 +20,7 @@ logic_array elements(const std::string& bits, int high) { return logic_array::fr
 ufixed_t U(const std::string& bits, int high) { return ufixed_t(elements(bits, high)); }
 sfixed_t S(const std::string& bits, int high) { return sfixed_t(elements(bits, high)); }
 
-// The report lines of a captured stderr without their time stamps.
-std::vector<std::string> reports_without_time(const std::string& err) {
-  std::vector<std::string> out;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);) {
-    const auto at = line.find(":@");
-    const auto paren = line.find(":(", at == std::string::npos ? 0 : at);
-    if (at != std::string::npos && paren != std::string::npos) line.erase(at, paren - at);
-    out.push_back(line);
-  }
-  return out;
-}
+using ext_test::reports_without_time;
 
 std::string error_at(int line, const std::string& message) {
   return "fixed_pt_body:" + std::to_string(line) + ":16:(assertion error): " + message;
