@@ -196,15 +196,18 @@ inline signed_ operator*(const signed_& l, const signed_& r) {
   return detail::mul_any(l, r);
 }
 
-// Values of at most 31 (natural) or 32 (integer) bits always fit.
+// A value outside natural / integer takes the complete operation, which stops the run.
 inline natural to_integer(const unsigned_& arg) {
-  if (detail::defined_word(arg) && arg.length() <= 31) return static_cast<natural>(arg.inline_word(0));
+  if (detail::defined_word(arg) && arg.inline_word(0) <= static_cast<std::uint64_t>(INT32_MAX))
+    return static_cast<natural>(arg.inline_word(0));
   return detail::to_integer_any(arg);
 }
 
 inline integer to_integer(const signed_& arg) {
-  if (detail::defined_word(arg) && arg.length() <= 32)
-    return static_cast<integer>(detail::sign_extended(arg.inline_word(0), arg.length()));
+  if (detail::defined_word(arg)) {
+    const std::int64_t v = detail::sign_extended(arg.inline_word(0), arg.length());
+    if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<integer>(v);
+  }
   return detail::to_integer_any(arg);
 }
 

@@ -73,7 +73,6 @@ ufixed_t to_ufixed(const ufixed_t& arg, const ufixed_t& proto, round_mode_t rnd,
   return reshape(arg, proto, rnd, sat);
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Integers and vectors into fixed point
 // ---------------------------------------------------------------------------------------------
