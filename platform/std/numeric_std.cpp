@@ -199,18 +199,6 @@ V multiply(const V& l, const V& r) {
 int order(std::int64_t l, std::int64_t r) { return (l > r) - (l < r); }
 int order(std::uint64_t l, std::uint64_t r) { return (l > r) - (l < r); }
 
-bool holds(compare_op op, int ord) {
-  switch (op) {
-    case compare_op::eq: return ord == 0;
-    case compare_op::ne: return ord != 0;
-    case compare_op::lt: return ord < 0;
-    case compare_op::le: return ord <= 0;
-    case compare_op::gt: return ord > 0;
-    case compare_op::ge: return ord >= 0;
-  }
-  return false;
-}
-
 template <class V>
 bool compare(const V& l, const V& r, compare_op op) {
   if (l.length() > word_bits || r.length() > word_bits) return detail::reference_compare(l, r, op);

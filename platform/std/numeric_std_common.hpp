@@ -16,6 +16,19 @@ std::string_view op_name(compare_op op);
 // What a comparison returns after a warning: FALSE, TRUE for "/=".
 constexpr bool warned_result(compare_op op) { return op == compare_op::ne; }
 
+// Whether op holds for operands ordered as ord (-1, 0 or 1: less, equal, greater).
+constexpr bool holds(compare_op op, int ord) {
+  switch (op) {
+    case compare_op::eq: return ord == 0;
+    case compare_op::ne: return ord != 0;
+    case compare_op::lt: return ord < 0;
+    case compare_op::le: return ord <= 0;
+    case compare_op::gt: return ord > 0;
+    case compare_op::ge: return ord >= 0;
+  }
+  return false;
+}
+
 // The warnings, each at its own fixed source line.
 void warn_compare_null(compare_op op, bool is_signed);
 void warn_compare_metavalue(compare_op op, bool is_signed);

@@ -123,18 +123,6 @@ int order(const bit_list& a, const bit_list& b, bool is_signed) {
   return 0;
 }
 
-bool holds(compare_op op, int ord) {
-  switch (op) {
-    case compare_op::eq: return ord == 0;
-    case compare_op::ne: return ord != 0;
-    case compare_op::lt: return ord < 0;
-    case compare_op::le: return ord <= 0;
-    case compare_op::gt: return ord > 0;
-    case compare_op::ge: return ord >= 0;
-  }
-  return false;
-}
-
 template <class V>
 bool compare(const V& l, const V& r, compare_op op) {
   const bit_list a = read_bits(l);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "arith_test_support.hpp"
 #include "fixed_pt.hpp"
 
 namespace {
@@ -13,22 +14,13 @@ namespace {
 using namespace fixed_pt;
 using std_logic_1164::direction;
 
-template <class T>
-T fx(std::string_view bits, int high) {
-  return T(logic_array::from_string(bits, high, direction::downto));
-}
-sfixed_t sf(std::string_view bits, int high) { return fx<sfixed_t>(bits, high); }
-ufixed_t uf(std::string_view bits, int high) { return fx<ufixed_t>(bits, high); }
+using arith_test::fx;
+using arith_test::sf;
+using arith_test::uf;
 unsigned_ uv(std::string_view bits) { return unsigned_(logic_array::from_string(bits)); }
 signed_ sv(std::string_view bits) { return signed_(logic_array::from_string(bits)); }
 
-// The elements of an exact value in (high downto low), two's complement when negative.
-std::string bits_of(double value, int high, int low) {
-  const auto code = static_cast<long long>(std::ldexp(value, -low));
-  std::string s;
-  for (int i = high; i >= low; --i) s += ((static_cast<unsigned long long>(code) >> (i - low)) & 1u) ? '1' : '0';
-  return s;
-}
+using arith_test::bits_of;
 sfixed_t sfv(double value, int high, int low) { return sf(bits_of(value, high, low), high); }
 
 // "(high downto low) elements", the notation of the tables.
