@@ -36,6 +36,14 @@ constexpr int line_p_product = 113;
 constexpr int line_prod_reset = 117;
 constexpr int line_yout_sum = 134;
 
+// The raw code of v when every element is '0' or '1'; mask has a bit per element of v.
+inline bool binary_code(const sfixed_t& v, std::uint64_t mask, std::uint64_t& code) {
+  code = v.inline_word(0);
+  return v.inline_word(1) == mask && (v.inline_word(2) | v.inline_word(3)) == 0;
+}
+
+std::uint64_t element_mask(const sfixed_t& v) { return v.fits_inline() ? v.word_mask(0) : 0; }
+
 sfixed_t all_u(const sfixed_t& proto) {
   return sfixed_t(proto.high(), std_logic_1164::direction::downto, proto.low(), std_ulogic::U);
 }
@@ -82,8 +90,48 @@ fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics,
                       generics_.round_mode != fixed_pt::round_mode_t::round_neg_infinity &&
                       generics_.round_mode != fixed_pt::round_mode_t::round_half_down;
   for (memo* m : {&x_memo_, &h_memo_, &x_out_memo_, &y_memo_, &product_memo_, &sum_memo_, &hx_memo_, &out_memo_}) m->enabled = silent;
+  // A silent stage whose formats take raw codes computes all-binary values as codes, straight
+  // into its signals; other values take the operators' general paths.
+  codes_ = silent && x_to_in_.takes_codes() && h_to_in_.takes_codes() && y_to_in_.takes_codes() &&
+           x_to_out_.takes_codes() && product_.takes_codes() && product_to_out_.takes_codes() &&
+           sum_.takes_codes() && sum_to_out_.takes_codes() && product_.proto().same_bounds(full_product_) &&
+           sum_.proto().same_bounds(full_sum_);
+  x_mask_ = element_mask(x_format);
+  y_mask_ = element_mask(port_.y_in.read());
+  in_mask_ = element_mask(in_proto_);
+  out_mask_ = element_mask(out_proto_);
+  sum_mask_ = element_mask(full_sum_);
+  codes_ = codes_ && x_mask_ != 0 && y_mask_ != 0 && in_mask_ != 0 && out_mask_ != 0 && sum_mask_ != 0;
 
   register_processes();
+  if (reuse_results) declare_held_wakes(silent);
+}
+
+// Tells the kernel which wakes of each process cannot change anything, so that it counts
+// them without calling the process:
+//   proc_in_reg_y acts only at a rising clock edge;
+//   registered stages' proc_pipe_reg assigns only at a rising clock edge, and a silent one
+//     computes its product from the registers' inputs then just as well;
+//   the combinational processes of a silent stage, woken by clk or srst alone, re-schedule
+//     the values they hold (their other inputs are unchanged: any change woke them).
+void fir_stage::declare_held_wakes(bool silent) {
+  using kernel::wake;
+  in_reg_y_->wake_on(port_.srst, wake::held).wake_on(port_.clk, wake::rising);
+  in_reg_y_->wake_on(port_.in_valid, wake::held).wake_on(port_.y_in, wake::held);
+  if (!silent) return;
+  if (!generics_.has_in_reg) {
+    in_reg_hx_->wake_on(port_.srst, wake::held).wake_on(port_.clk, wake::held);
+    in_reg_hx_->reschedules(xin_).reschedules(hin_).reschedules(valid_).reschedules(port_.x_out);
+  }
+  if (generics_.has_pipe_reg) {
+    pipe_reg_->wake_on(port_.srst, wake::held).wake_on(port_.clk, wake::rising);
+    pipe_reg_->wake_on(valid_, wake::held).wake_on(xin_, wake::held).wake_on(hin_, wake::held);
+  } else {
+    pipe_reg_->wake_on(port_.srst, wake::held).wake_on(port_.clk, wake::held);
+    pipe_reg_->reschedules(prod_).reschedules(p_valid_);
+  }
+  out_reg_->wake_on(port_.srst, wake::held).wake_on(port_.clk, wake::held);
+  out_reg_->reschedules(port_.y_out).reschedules(port_.out_valid);
 }
 
 // The unit part: the packages, then the out ports, which start as 'U' (and, being their
@@ -104,6 +152,7 @@ void fir_stage::register_processes() {
       kernel::add_method<&fir_stage::proc_in_reg_y>(this, inst_, "proc_in_reg_y", port_.srst, port_.clk,
                                                     port_.in_valid, port_.y_in);
   yin_.declare_driver(in_reg_y);
+  in_reg_y_ = &in_reg_y;
 
   kernel::method_process& in_reg_hx =
       kernel::add_method<&fir_stage::proc_in_reg_hx>(this, inst_, "proc_in_reg_hx", port_.srst, port_.clk,
@@ -112,17 +161,20 @@ void fir_stage::register_processes() {
   hin_.declare_driver(in_reg_hx);
   valid_.declare_driver(in_reg_hx);
   port_.x_out.declare_driver(in_reg_hx);
+  in_reg_hx_ = &in_reg_hx;
 
   kernel::method_process& pipe_reg = kernel::add_method<&fir_stage::proc_pipe_reg>(
       this, inst_, "proc_pipe_reg", port_.srst, port_.clk, valid_, xin_, hin_);
   prod_.declare_driver(pipe_reg);
   p_valid_.declare_driver(pipe_reg);
+  pipe_reg_ = &pipe_reg;
   p_ = all_u(out_proto_);
 
   kernel::method_process& out_reg = kernel::add_method<&fir_stage::proc_out_reg>(
       this, inst_, "proc_out_reg", port_.srst, port_.clk, p_valid_, prod_, yin_);
   port_.y_out.declare_driver(out_reg);
   port_.out_valid.declare_driver(out_reg);
+  out_reg_ = &out_reg;
   yout_ = all_u(out_proto_);
 }
 
@@ -145,6 +197,12 @@ void fir_stage::in_reg_y_edge() {
   if (port_.srst.read() == '1'_sl) {
     assign_checked(yin_, in_zero_, line_yin_reset);
   } else if (port_.in_valid.read() == '1'_sl) {
+    std::uint64_t y;
+    if (codes_ && binary_code(port_.y_in.read(), y_mask_, y)) {
+      yin_.assign_code(y_to_in_.code_of(y));
+      y_memo_.forget();
+      return;
+    }
     if (!y_memo_.holds(port_.y_in)) {
       y_to_in_.apply(port_.y_in.read(), y_in_value_);
       y_memo_.computed();
@@ -184,16 +242,29 @@ const sfixed_t& fir_stage::x_out_requantised() {
 void fir_stage::proc_in_reg_hx() {
   if (!generics_.has_in_reg && hx_memo_.holds(port_.x_in, port_.h_in, port_.in_valid)) {
     // Nothing it reads has changed since the last run, which assigned these same values.
-    xin_.reassign(x_in_value_);
-    hin_.reassign(h_in_value_);
-    valid_.reassign(port_.in_valid.read());
-    port_.x_out.reassign(x_out_value_);
+    xin_.reassign_held();
+    hin_.reassign_held();
+    valid_.reassign_held();
+    port_.x_out.reassign_held();
     return;
   }
   in_reg_hx_compute();
 }
 
 void fir_stage::in_reg_hx_compute() {
+  if (!generics_.has_in_reg && codes_ && h_memo_.holds(port_.h_in)) {
+    std::uint64_t x;
+    if (binary_code(port_.x_in.read(), x_mask_, x)) {
+      xin_.assign_code(x_to_in_.code_of(x));
+      hin_.reassign_held();
+      valid_.assign(port_.in_valid.read());
+      port_.x_out.assign_code(x_to_out_.code_of(x));
+      x_memo_.forget();
+      x_out_memo_.forget();
+      hx_memo_.computed();
+      return;
+    }
+  }
   if (!generics_.has_in_reg) {
     assign_checked(xin_, x_in_requantised(), line_xin_follow);
     assign_checked(hin_, h_in_requantised(), line_hin_follow);
@@ -219,6 +290,7 @@ void fir_stage::in_reg_hx_compute() {
 // the valid flag (only p_valid carries validity). p keeps the last product, so unchanged
 // operands leave it as it is.
 void fir_stage::proc_pipe_reg() {
+  if (codes_ && pipe_codes()) return;
   if (!product_memo_.holds(xin_, hin_)) compute_product();
   if (!generics_.has_pipe_reg) {
     assign_checked(prod_, p_, line_prod_load);
@@ -234,6 +306,18 @@ void fir_stage::proc_pipe_reg() {
   }
 }
 
+// The product as a code straight into prod, when the operands are all binary (a stage with
+// the register assigns it only at a rising edge outside reset).
+bool fir_stage::pipe_codes() {
+  if (generics_.has_pipe_reg && (!kernel::rising_edge(port_.clk) || port_.srst.read() == '1'_sl)) return false;
+  std::uint64_t x, h;
+  if (!binary_code(xin_.read(), in_mask_, x) || !binary_code(hin_.read(), in_mask_, h)) return false;
+  prod_.assign_code(product_to_out_.code_of(product_.code_of(x, h)));
+  p_valid_.assign(valid_.read());
+  product_memo_.forget();
+  return true;
+}
+
 void fir_stage::compute_product() {
   product_.apply(xin_.read(), hin_.read(), full_product_);
   product_to_out_.apply(full_product_, p_);
@@ -246,14 +330,22 @@ void fir_stage::compute_product() {
 void fir_stage::proc_out_reg() {
   if (out_memo_.holds(yin_, prod_, p_valid_)) {
     // Nothing it reads has changed since the last run, which assigned these same values.
-    port_.y_out.reassign(yout_);
-    port_.out_valid.reassign(p_valid_.read());
+    port_.y_out.reassign_held();
+    port_.out_valid.reassign_held();
     return;
   }
   out_reg_compute();
 }
 
 void fir_stage::out_reg_compute() {
+  std::uint64_t y, p;
+  if (codes_ && binary_code(yin_.read(), in_mask_, y) && binary_code(prod_.read(), out_mask_, p)) {
+    port_.y_out.assign_code(sum_to_out_.code_of(sum_.code_of(y, p) & sum_mask_));
+    port_.out_valid.assign(p_valid_.read());
+    sum_memo_.forget();
+    out_memo_.computed();
+    return;
+  }
   if (!sum_memo_.holds(yin_, prod_)) {
     sum_.apply(yin_.read(), prod_.read(), full_sum_);
     sum_to_out_.apply(full_sum_, yout_);

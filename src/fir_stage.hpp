@@ -70,14 +70,18 @@ private:
       return cycle != never && (!inputs.changed_since(cycle) && ...);
     }
     void computed() { cycle = enabled ? kernel::current_cycle() : never; }
+    // The result was not kept (it went straight into a signal as a code).
+    void forget() { cycle = never; }
   };
 
   static void elaborate_unit(const fir_stage_ports& ports);
   void register_processes();
+  void declare_held_wakes(bool silent);
   // The less frequent part of each process, apart so that the frequent runs stay short.
   [[gnu::noinline]] void in_reg_y_edge();
   [[gnu::noinline]] void in_reg_hx_compute();
   [[gnu::noinline]] void compute_product();
+  bool pipe_codes();
   [[gnu::noinline]] void out_reg_compute();
   const fixed_pt::sfixed_t& x_in_requantised();
   const fixed_pt::sfixed_t& h_in_requantised();
@@ -90,6 +94,10 @@ private:
 
   kernel::instance& inst_;
   fir_stage_generics generics_;
+  kernel::method_process* in_reg_y_ = nullptr;
+  kernel::method_process* in_reg_hx_ = nullptr;
+  kernel::method_process* pipe_reg_ = nullptr;
+  kernel::method_process* out_reg_ = nullptr;
   fir_stage_ports port_;
 
   // Formats fixed at elaboration, and the reset values in them.
@@ -121,5 +129,8 @@ private:
   memo x_memo_, h_memo_, x_out_memo_, y_memo_, product_memo_, sum_memo_;
   // Whole runs of proc_in_reg_hx (without input registers) and of proc_out_reg.
   memo hx_memo_, out_memo_;
+  bool codes_ = false;  // values are computed as raw codes where they are all binary
+  // A bit per element of x_in, y_in, the input and output formats and the full sum.
+  std::uint64_t x_mask_ = 0, y_mask_ = 0, in_mask_ = 0, out_mask_ = 0, sum_mask_ = 0;
 };
 

@@ -62,7 +62,13 @@ tb_fir_parallel::tb_fir_parallel(kernel::instance& inst, const tb_fir_parallel_g
   x_in.declare_driver(stimulus);
   in_valid.declare_driver(stimulus);
 
-  kernel::add_method<&tb_fir_parallel::tb_fo>(this, inst_, "tb_fo", clk, fileout_enable, out_valid);
+  [[maybe_unused]] kernel::method_process& output =
+      kernel::add_method<&tb_fir_parallel::tb_fo>(this, inst_, "tb_fo", clk, fileout_enable, out_valid);
+#ifndef FIR_PLAIN_PATH
+  // tb_fo acts only at a rising clock edge: the kernel need not call it otherwise.
+  output.wake_on(clk, kernel::wake::rising).wake_on(fileout_enable, kernel::wake::held);
+  output.wake_on(out_valid, kernel::wake::held);
+#endif
   fo_.open(output_file, kernel::file_mode::write);
   so_ = sample_low;
 }

@@ -22,6 +22,20 @@ process_base& process_base::sensitive_to(signal_base& s) {
   return *this;
 }
 
+process_base& process_base::wake_on(signal_base& s, wake kind) {
+  s.set_wake(*this, kind);
+  return *this;
+}
+
+process_base& process_base::reschedules(signal_base& s) {
+  s.declare_driver(*this);
+  if (s.held_cycle_ != &held_cycle_) {
+    s.held_cycle_ = &held_cycle_;
+    ++rescheduled_;
+  }
+  return *this;
+}
+
 void task::promise_type::unhandled_exception() {
   const std::string who = process ? process->path() : std::string("?");
   try {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ namespace kernel {
 class instance;
 class signal_base;
 class thread_process;
+enum class wake : std::uint8_t;
 
 class process_base {
 public:
@@ -29,6 +31,12 @@ public:
 
   // Add s to the sensitivity list (method processes; a thread process waits instead).
   process_base& sensitive_to(signal_base& s);
+  // How an event of s (already in the sensitivity list) wakes the process: see wake.
+  process_base& wake_on(signal_base& s, wake kind);
+  // The signals that a held run re-schedules (each claimed as driven by this process). The
+  // process must hold each one's value with nothing pending whenever a held wake occurs.
+  process_base& reschedules(signal_base& s);
+  std::size_t rescheduled() const { return rescheduled_; }
 
   // Run (method) or resume (thread) the process once. Used by the scheduler.
   void run() { body_(context_); }
@@ -42,9 +50,12 @@ private:
   body_fn body_;
   void* context_;
   bool queued_ = false;  // already in this cycle's run list
+  bool held_ = false;    // queued by held wakes only: re-schedule instead of running
   bool thread_;
   std::uint32_t id_ = 0;
   instance* owner_;
+  std::uint32_t rescheduled_ = 0;  // the number of signals a held run re-schedules
+  std::uint64_t held_cycle_ = ~std::uint64_t{0};  // the cycle they are active in
   std::string name_;
 };
 

@@ -12,12 +12,50 @@ namespace kernel {
 // The scheduler's access to the bookkeeping fields of signals and processes.
 class scheduler_access {
 public:
+  // The update step of s: true when its value changed.
   static bool apply(signal_base& s) {
     s.pending_ = false;
-    return s.apply();
+    switch (s.layout_) {
+      case signal_base::layout::words: return apply_words(s);
+      case signal_base::layout::logic: return apply_logic(s);
+      default: return s.apply();
+    }
+  }
+  static bool apply_words(signal_base& s) {
+    s.active_cycle_ = detail::g_cycle;
+    auto* cur = static_cast<std::uint64_t*>(s.cur_at_);
+    const auto* next = static_cast<const std::uint64_t*>(s.next_at_);
+    if (((cur[0] ^ next[0]) | (cur[1] ^ next[1]) | (cur[2] ^ next[2]) | (cur[3] ^ next[3])) == 0) return false;
+    auto* last = static_cast<std::uint64_t*>(s.last_at_);
+    for (int p = 0; p < 4; ++p) {
+      last[p] = cur[p];
+      cur[p] = next[p];
+    }
+    s.event_cycle_ = detail::g_cycle;
+    return true;
+  }
+  static bool apply_logic(signal_base& s) {
+    using std_logic_1164::std_ulogic;
+    s.active_cycle_ = detail::g_cycle;
+    auto* cur = static_cast<std_ulogic*>(s.cur_at_);
+    const std_ulogic next = *static_cast<const std_ulogic*>(s.next_at_);
+    if (*cur == next) return false;
+    auto* last = static_cast<std_ulogic*>(s.last_at_);
+    *last = *cur;
+    *cur = next;
+    s.event_cycle_ = detail::g_cycle;
+    s.rose_ = std_logic_1164::rising_edge(true, next, *last);
+    return true;
   }
   static std::vector<signal_base::waiter>& waiters(signal_base& s) { return s.waiters_; }
   static bool& queued(process_base& p) { return p.queued_; }
+  static bool& held(process_base& p) { return p.held_; }
+  static bool rose(const signal_base& s) { return s.rose_; }
+  // A held run: the transactions of the values the process holds, without calling it.
+  static void reschedule(process_base& p) {
+    p.held_cycle_ = detail::g_cycle + 1;
+    detail::g_quiet_transactions += p.rescheduled_;
+  }
   static void set_id(process_base& p, std::uint32_t id) { p.id_ = id; }
   static void add_waiter(signal_base& s, thread_process& p) { s.waiters_.push_back({&p, p.generation()}); }
 };
@@ -65,8 +103,20 @@ bool stale(const timeout& t) { return t.generation != t.process->generation(); }
 
 void queue(process_base& p) {
   bool& q = scheduler_access::queued(p);
+  scheduler_access::held(p) = false;  // a run wins over held wakes in the same cycle
   if (!q) {
     q = true;
+    g.runnable[g.runnable_count++] = &p;
+  }
+}
+
+// A held wake takes the process's place in the run list like a run, so that a run asked
+// for later in the same cycle keeps the order.
+void queue_held(process_base& p) {
+  bool& q = scheduler_access::queued(p);
+  if (!q) {
+    q = true;
+    scheduler_access::held(p) = true;
     g.runnable[g.runnable_count++] = &p;
   }
 }
@@ -85,8 +135,15 @@ template <class Waiters>
 }
 
 // A changed signal resumes its sensitive processes, then its waiting ones.
+template <bool Observed>
 inline void trigger(signal_base& s) {
-  for (process_base* p : s.sensitive()) queue(*p);
+  for (const signal_base::sensitivity& e : s.sensitive()) {
+    if (Observed || e.kind == wake::run || (e.kind == wake::rising && scheduler_access::rose(s))) {
+      queue(*e.process);
+    } else {
+      queue_held(*e.process);
+    }
+  }
   auto& w = scheduler_access::waiters(s);
   if (!w.empty()) wake_waiters(w);
 }
@@ -141,7 +198,7 @@ void update_signals() {
     if (!scheduler_access::apply(*s)) continue;
     ++g.counters.events;
     if constexpr (Observed) g.obs->signal_event(*s);
-    trigger(*s);
+    trigger<Observed>(*s);
   }
   updates.clear();
 }
@@ -161,6 +218,11 @@ void run_resumed() {
   for (std::size_t k = 0; k < n; ++k) {
     process_base& p = *g.runnable[k];
     scheduler_access::queued(p) = false;
+    if (scheduler_access::held(p)) {
+      scheduler_access::held(p) = false;
+      scheduler_access::reschedule(p);
+      continue;
+    }
     run_process<Observed>(p);
   }
   g.runnable_count = 0;

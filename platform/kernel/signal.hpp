@@ -115,6 +115,13 @@ public:
     cur_ = initial;
     last_ = initial;
     next_ = initial;
+    edge_signal_ = std::is_same_v<T, std_logic_1164::std_ulogic>;
+    if constexpr (std::is_same_v<T, std_logic_1164::std_ulogic>) {
+      bind_layout(layout::logic, &cur_, &last_, &next_);
+    } else if constexpr (detail::is_logic_array<T>) {
+      // The bounds are fixed for good: a value of at most 64 elements keeps its words inline.
+      if (cur_.fits_inline()) bind_layout(layout::words, cur_.plane(0), last_.plane(0), next_.plane(0));
+    }
     declare_base(owner, name);
   }
 
@@ -150,6 +157,29 @@ public:
     if (!holds(v)) detail::reassign_mismatch(*this);
 #endif
     mark_quiet();
+  }
+
+  // reassign of the value the signal holds: the caller is its driver, which assigned that
+  // value in an earlier cycle and would assign it again.
+  void reassign_held() {
+#ifndef NDEBUG
+    if (pending()) detail::reassign_mismatch(*this);
+#endif
+    mark_quiet();
+  }
+
+  // assign(v) for the all-binary value v of this signal's bounds whose raw code (element at
+  // the low index = bit 0) is code; a value of at most 64 elements, code within its length.
+  void assign_code(std::uint64_t code)
+    requires detail::is_logic_array<T>
+  {
+    if (!pending() && cur_.inline_word(0) == code && cur_.inline_word(1) == cur_.word_mask(0) &&
+        (cur_.inline_word(2) | cur_.inline_word(3)) == 0) {
+      mark_quiet();
+      return;
+    }
+    next_.set_code(code);
+    mark_pending();
   }
 
   // Sets value, last value and driving value at once, without a transaction (elaboration:
@@ -197,6 +227,7 @@ private:
     detail::copy_value(last_, cur_);
     detail::copy_value(cur_, next_);
     event_cycle_ = detail::g_cycle;
+    if constexpr (std::is_same_v<T, std_logic_1164::std_ulogic>) rose_ = std_logic_1164::rising_edge(true, cur_, last_);
     return true;
   }
 
@@ -208,6 +239,13 @@ private:
     std::memcpy(cur, next, detail::inline_bytes);
     event_cycle_ = detail::g_cycle;
     return true;
+  }
+
+  void bind_layout(layout l, void* cur, void* last, const void* next) {
+    layout_ = l;
+    cur_at_ = cur;
+    last_at_ = last;
+    next_at_ = next;
   }
 
   T cur_{};

@@ -52,6 +52,18 @@ void signal_base::declare_driver(process_base& p) {
   driver_ = &p;
 }
 
+void signal_base::set_wake(process_base& p, wake kind) {
+  if (kind == wake::rising && !edge_signal_)
+    report::fatal("process " + p.path() + " cannot wake on rising edges of the vector signal " + path());
+  for (sensitivity& e : sensitive_) {
+    if (e.process == &p) {
+      e.kind = kind;
+      return;
+    }
+  }
+  report::fatal("process " + p.path() + " is not sensitive to signal " + path());
+}
+
 void signal_base::check_driver() {
   process_base* p = detail::g_current;
   if (p == nullptr) return;  // assignments at elaboration claim nothing

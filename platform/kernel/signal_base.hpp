@@ -21,6 +21,16 @@ class process_base;
 class thread_process;
 class signal_base;
 
+// How an event of one signal in a process's sensitivity list wakes the process.
+//   run:    the process runs.
+//   held:   the process has declared that a run caused by this signal alone changes nothing
+//           but re-schedules the values it holds (process_base::reschedules, possibly none):
+//           the kernel then does just that instead of calling it. Every other effect is the
+//           same: the run is counted, the re-scheduled signals are active in the next cycle.
+//   rising: run on a rising edge of this std_ulogic signal, otherwise as held.
+// With an observer attached every wake is a run, so that traces list every run.
+enum class wake : std::uint8_t { run, held, rising };
+
 // What a value is made of, for waveform dumps and displays: signal::visit_value calls the
 // one function that fits its value type.
 class value_visitor {
@@ -47,6 +57,8 @@ inline std::vector<signal_base*> g_updates;
 // assigned is the one held and nothing else is pending): they make the signal active but
 // need no update step, so they are only counted.
 inline std::uint64_t g_quiet_transactions = 0;
+// The cycle of a signal that no held run re-schedules.
+inline constexpr std::uint64_t no_cycle = ~std::uint64_t{0};
 }  // namespace detail
 
 // The number of the current simulation cycle; it grows by one every cycle.
@@ -66,7 +78,9 @@ public:
   // 'event: the value changed in the current simulation cycle.
   bool event() const { return event_cycle_ == detail::g_cycle; }
   // 'active: the signal was updated in the current cycle (with or without a change).
-  bool active() const { return active_cycle_ == detail::g_cycle || quiet_cycle_ == detail::g_cycle; }
+  bool active() const {
+    return active_cycle_ == detail::g_cycle || quiet_cycle_ == detail::g_cycle || *held_cycle_ == detail::g_cycle;
+  }
 
   // True when the value changed after simulation cycle `cycle` (see current_cycle()): a
   // process that computed something from this signal in that cycle can reuse the result.
@@ -74,9 +88,15 @@ public:
     return event_cycle_ != ~std::uint64_t{0} && event_cycle_ > cycle;
   }
 
-  // Static sensitivity: p runs whenever this signal has an event.
-  void add_sensitive(process_base& p) { sensitive_.push_back(&p); }
-  const std::vector<process_base*>& sensitive() const { return sensitive_; }
+  // Static sensitivity: p runs whenever this signal has an event (see wake for the kinds).
+  struct sensitivity {
+    process_base* process;
+    wake kind;
+  };
+  void add_sensitive(process_base& p) { sensitive_.push_back({&p, wake::run}); }
+  // Changes how an event of this signal wakes p (p must be in its sensitivity list).
+  void set_wake(process_base& p, wake kind);
+  const std::vector<sensitivity>& sensitive() const { return sensitive_; }
 
   // The process that drives the signal (nullptr: none yet, e.g. a port tied to a constant).
   // A driver is claimed by declare_driver or by the first assignment from inside a process;
@@ -119,9 +139,24 @@ protected:
   std::uint64_t event_cycle_ = ~std::uint64_t{0};
   std::uint64_t active_cycle_ = ~std::uint64_t{0};
   std::uint64_t quiet_cycle_ = ~std::uint64_t{0};
+  // Set by the update step of a std_ulogic signal: its last event was a rising edge.
+  bool rose_ = false;
+  bool edge_signal_ = false;  // a std_ulogic signal (wake::rising is allowed)
+  // The values of the two common kinds, for an update step without a virtual call: a
+  // std_ulogic, or a logic array of at most 64 elements (its four plane words). Elsewhere
+  // (other types) the update is the virtual apply.
+  enum class layout : std::uint8_t { other, logic, words };
+  layout layout_ = layout::other;
+  void* cur_at_ = nullptr;
+  void* last_at_ = nullptr;
+  const void* next_at_ = nullptr;
+  // The cycle in which the held runs of its driver last made it active (see
+  // process_base::reschedules): one store per held run, whatever the number of signals.
+  const std::uint64_t* held_cycle_ = &detail::no_cycle;
 
 private:
   friend class scheduler_access;
+  friend class process_base;
   struct waiter {
     thread_process* process;
     std::uint32_t generation;  // the process's wait this entry belongs to
@@ -131,7 +166,7 @@ private:
 
   process_base* driver_ = nullptr;
   bool pending_ = false;
-  std::vector<process_base*> sensitive_;
+  std::vector<sensitivity> sensitive_;
   std::vector<waiter> waiters_;  // stale entries (older waits) are dropped lazily
   instance* owner_ = nullptr;
   std::string name_;

@@ -71,6 +71,18 @@ public:
   sfixed_product(const sfixed_t& l_format, const sfixed_t& r_format);
   // result := l * r; a result already in the product's format is written in place.
   inline void apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const;
+  // The raw code of l * r when both have the planned formats and take the packed path (then
+  // the product is all binary); false otherwise.
+  inline bool code(const sfixed_t& l, const sfixed_t& r, std::uint64_t& result) const;
+  // The planned formats take the packed path: code_of gives the raw code of l * r from the raw
+  // codes of all-binary operands of those formats.
+  bool takes_codes() const { return packed_; }
+  std::uint64_t code_of(std::uint64_t l, std::uint64_t r) const {
+    const std::int64_t x = static_cast<std::int64_t>(l << l_extend_) >> l_extend_;
+    const std::int64_t y = static_cast<std::int64_t>(r << r_extend_) >> r_extend_;
+    const auto p = static_cast<std::uint64_t>(x * y);
+    return ((p << shift_) & below_sign_) | (p & sign_);
+  }
   // The product's format (all '0').
   const sfixed_t& proto() const { return proto_; }
 
@@ -91,6 +103,17 @@ public:
   sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format);
   // result := a + b; a result already in the sum's format is written in place.
   inline void apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const;
+  // The raw code of a + b when both have the planned formats and take the packed path (then
+  // the sum is all binary); false otherwise.
+  inline bool code(const sfixed_t& a, const sfixed_t& b, std::uint64_t& result) const;
+  // The planned formats take the packed path: code_of gives the raw code of a + b (bits above
+  // its length included) from the raw codes of all-binary operands of those formats.
+  bool takes_codes() const { return packed_; }
+  std::uint64_t code_of(std::uint64_t a, std::uint64_t b) const {
+    const auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(a << a_extend_) >> a_extend_);
+    const auto y = static_cast<std::uint64_t>(static_cast<std::int64_t>(b << b_extend_) >> b_extend_);
+    return (x << a_shift_) + (y << b_shift_);
+  }
   // The sum's format (all '0'); null when the formats take the operator's own path.
   const sfixed_t& proto() const { return proto_; }
 
@@ -184,26 +207,35 @@ inline sfixed_t operator+(const sfixed_t& a, const sfixed_t& b) {
 }
 
 // The planned bounds are one word each.
+inline bool sfixed_product::code(const sfixed_t& l, const sfixed_t& r, std::uint64_t& result) const {
+  if (!(packed_ && l.same_bounds(l_format_) && r.same_bounds(r_format_) && l.inline_word(1) == l_mask_ &&
+        l.inline_word(3) == 0 && r.inline_word(1) == r_mask_ && r.inline_word(3) == 0))
+    return false;
+  result = code_of(l.inline_word(0), r.inline_word(0));
+  return true;
+}
+
 inline void sfixed_product::apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const {
-  using namespace detail::packed;
-  if (packed_ && l.same_bounds(l_format_) && r.same_bounds(r_format_) && l.inline_word(1) == l_mask_ &&
-      l.inline_word(3) == 0 && r.inline_word(1) == r_mask_ && r.inline_word(3) == 0) {
-    const std::int64_t x = static_cast<std::int64_t>(l.inline_word(0) << l_extend_) >> l_extend_;
-    const std::int64_t y = static_cast<std::int64_t>(r.inline_word(0) << r_extend_) >> r_extend_;
-    const auto p = static_cast<std::uint64_t>(x * y);
-    assign_word(result, proto_, ((p << shift_) & below_sign_) | (p & sign_));
+  std::uint64_t c;
+  if (code(l, r, c)) {
+    detail::packed::assign_word(result, proto_, c);
     return;
   }
   result = l * r;
 }
 
+inline bool sfixed_sum::code(const sfixed_t& a, const sfixed_t& b, std::uint64_t& result) const {
+  if (!(packed_ && a.same_bounds(a_format_) && b.same_bounds(b_format_) && a.inline_word(1) == a_mask_ &&
+        a.inline_word(3) == 0 && b.inline_word(1) == b_mask_ && b.inline_word(3) == 0))
+    return false;
+  result = code_of(a.inline_word(0), b.inline_word(0));
+  return true;
+}
+
 inline void sfixed_sum::apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const {
-  using namespace detail::packed;
-  if (packed_ && a.same_bounds(a_format_) && b.same_bounds(b_format_) && a.inline_word(1) == a_mask_ &&
-      a.inline_word(3) == 0 && b.inline_word(1) == b_mask_ && b.inline_word(3) == 0) {
-    const auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(a.inline_word(0) << a_extend_) >> a_extend_);
-    const auto y = static_cast<std::uint64_t>(static_cast<std::int64_t>(b.inline_word(0) << b_extend_) >> b_extend_);
-    assign_word(result, proto_, (x << a_shift_) + (y << b_shift_));
+  std::uint64_t c;
+  if (code(a, b, c)) {
+    detail::packed::assign_word(result, proto_, c);
     return;
   }
   result = a + b;
