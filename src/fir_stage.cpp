@@ -51,7 +51,7 @@ sfixed_t all_u(const sfixed_t& proto) {
 }  // namespace
 
 fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics, const fir_stage_ports& ports)
-    : inst_(inst), generics_(generics), port_(ports) {
+    : port_(ports), generics_(generics), inst_(inst) {
   elaborate_unit(port_);
 
   in_proto_ = fixed_pt::sproto(generics_.nbits_in, generics_.nbits_in_int);
@@ -102,6 +102,7 @@ fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics,
   out_mask_ = element_mask(out_proto_);
   sum_mask_ = element_mask(full_sum_);
   codes_ = codes_ && x_mask_ != 0 && y_mask_ != 0 && in_mask_ != 0 && out_mask_ != 0 && sum_mask_ != 0;
+  hx_codes_ = codes_ && !generics_.has_in_reg;
 
   register_processes();
   if (reuse_results) declare_held_wakes(silent);
@@ -187,22 +188,25 @@ void fir_stage::assign_checked(kernel::signal<sfixed_t>& target, const sfixed_t&
   target.assign(value);
 }
 
-// The partial-sum register: always a register, loaded when in_valid is '1'. Most runs find
-// no rising edge; the edge's work is a function of its own, so that they stay cheap.
+// The partial-sum register: always a register, loaded when in_valid is '1'. The common
+// edge (an all-binary partial sum loaded) is computed here as codes, every other run in a
+// function of its own, so that this one stays short.
 void fir_stage::proc_in_reg_y() {
-  if (kernel::rising_edge(port_.clk)) in_reg_y_edge();
+  if (!kernel::rising_edge(port_.clk)) return;
+  std::uint64_t y;
+  if (codes_ && port_.srst.read() != '1'_sl && port_.in_valid.read() == '1'_sl &&
+      binary_code(port_.y_in.read(), y_mask_, y)) {
+    yin_.assign_code(y_to_in_.code_of(y));
+    y_memo_.forget();
+    return;
+  }
+  in_reg_y_edge();
 }
 
 void fir_stage::in_reg_y_edge() {
   if (port_.srst.read() == '1'_sl) {
     assign_checked(yin_, in_zero_, line_yin_reset);
   } else if (port_.in_valid.read() == '1'_sl) {
-    std::uint64_t y;
-    if (codes_ && binary_code(port_.y_in.read(), y_mask_, y)) {
-      yin_.assign_code(y_to_in_.code_of(y));
-      y_memo_.forget();
-      return;
-    }
     if (!y_memo_.holds(port_.y_in)) {
       y_to_in_.apply(port_.y_in.read(), y_in_value_);
       y_memo_.computed();
@@ -240,6 +244,19 @@ const sfixed_t& fir_stage::x_out_requantised() {
 // Sample, coefficient and valid flag into the input format (registered or not), and the
 // sample passed on to the next tap, never registered.
 void fir_stage::proc_in_reg_hx() {
+  if (hx_codes_) {
+    std::uint64_t x;
+    if (binary_code(port_.x_in.read(), x_mask_, x) && h_memo_.holds(port_.h_in)) {
+      // hin holds the coefficient requantised when it last changed.
+      xin_.assign_code(x_to_in_.code_of(x));
+      hin_.reassign_held();
+      valid_.assign(port_.in_valid.read());
+      port_.x_out.assign_code(x_to_out_.code_of(x));
+      x_memo_.forget();
+      x_out_memo_.forget();
+      return;
+    }
+  }
   if (!generics_.has_in_reg && hx_memo_.holds(port_.x_in, port_.h_in, port_.in_valid)) {
     // Nothing it reads has changed since the last run, which assigned these same values.
     xin_.reassign_held();
@@ -252,19 +269,6 @@ void fir_stage::proc_in_reg_hx() {
 }
 
 void fir_stage::in_reg_hx_compute() {
-  if (!generics_.has_in_reg && codes_ && h_memo_.holds(port_.h_in)) {
-    std::uint64_t x;
-    if (binary_code(port_.x_in.read(), x_mask_, x)) {
-      xin_.assign_code(x_to_in_.code_of(x));
-      hin_.reassign_held();
-      valid_.assign(port_.in_valid.read());
-      port_.x_out.assign_code(x_to_out_.code_of(x));
-      x_memo_.forget();
-      x_out_memo_.forget();
-      hx_memo_.computed();
-      return;
-    }
-  }
   if (!generics_.has_in_reg) {
     assign_checked(xin_, x_in_requantised(), line_xin_follow);
     assign_checked(hin_, h_in_requantised(), line_hin_follow);
@@ -328,6 +332,14 @@ void fir_stage::compute_product() {
 // Register plus product, narrowed with the stage's own modes. Combinational despite its
 // name: on a clock or reset event it recomputes the same value, which causes no event.
 void fir_stage::proc_out_reg() {
+  std::uint64_t y, p;
+  if (codes_ && binary_code(yin_.read(), in_mask_, y) && binary_code(prod_.read(), out_mask_, p)) {
+    port_.y_out.assign_code(sum_to_out_.code_of(sum_.code_of(y, p) & sum_mask_));
+    port_.out_valid.assign(p_valid_.read());
+    sum_memo_.forget();
+    out_memo_.forget();
+    return;
+  }
   if (out_memo_.holds(yin_, prod_, p_valid_)) {
     // Nothing it reads has changed since the last run, which assigned these same values.
     port_.y_out.reassign_held();
@@ -338,14 +350,6 @@ void fir_stage::proc_out_reg() {
 }
 
 void fir_stage::out_reg_compute() {
-  std::uint64_t y, p;
-  if (codes_ && binary_code(yin_.read(), in_mask_, y) && binary_code(prod_.read(), out_mask_, p)) {
-    port_.y_out.assign_code(sum_to_out_.code_of(sum_.code_of(y, p) & sum_mask_));
-    port_.out_valid.assign(p_valid_.read());
-    sum_memo_.forget();
-    out_memo_.computed();
-    return;
-  }
   if (!sum_memo_.holds(yin_, prod_)) {
     sum_.apply(yin_.read(), prod_.read(), full_sum_);
     sum_to_out_.apply(full_sum_, yout_);

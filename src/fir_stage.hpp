@@ -77,7 +77,8 @@ private:
   static void elaborate_unit(const fir_stage_ports& ports);
   void register_processes();
   void declare_held_wakes(bool silent);
-  // The less frequent part of each process, apart so that the frequent runs stay short.
+  // The general part of each process (values not all binary, reset, the first runs), apart
+  // so that the common runs stay short.
   [[gnu::noinline]] void in_reg_y_edge();
   [[gnu::noinline]] void in_reg_hx_compute();
   [[gnu::noinline]] void compute_product();
@@ -92,26 +93,24 @@ private:
   static void assign_checked(kernel::signal<fixed_pt::sfixed_t>& target, const fixed_pt::sfixed_t& value, int line);
   static void check_length(const fixed_pt::sfixed_t& target, const fixed_pt::sfixed_t& value, int line);
 
-  kernel::instance& inst_;
-  fir_stage_generics generics_;
-  kernel::method_process* in_reg_y_ = nullptr;
-  kernel::method_process* in_reg_hx_ = nullptr;
-  kernel::method_process* pipe_reg_ = nullptr;
-  kernel::method_process* out_reg_ = nullptr;
+  // What the frequent runs read comes first, so that it shares few cache lines.
   fir_stage_ports port_;
-
-  // Formats fixed at elaboration, and the reset values in them.
-  fixed_pt::sfixed_t in_proto_;
-  fixed_pt::sfixed_t out_proto_;
-  fixed_pt::sfixed_t in_zero_;
-  fixed_pt::sfixed_t out_zero_;
+  fir_stage_generics generics_;
+  bool codes_ = false;  // values are computed as raw codes where they are all binary
+  bool hx_codes_ = false;  // and proc_in_reg_hx has no registers
+  // A bit per element of x_in, y_in, the input and output formats and the full sum.
+  std::uint64_t x_mask_ = 0, y_mask_ = 0, in_mask_ = 0, out_mask_ = 0, sum_mask_ = 0;
+  // Whole runs of proc_in_reg_hx (without input registers) and of proc_out_reg.
+  memo hx_memo_, out_memo_;
+  // The last requantised inputs, the full-width product and sum: their memos.
+  memo x_memo_, h_memo_, x_out_memo_, y_memo_, product_memo_, sum_memo_;
 
   // The stage's requantisations, product and sum, with their formats fixed.
-  fixed_pt::sfixed_reshaper x_to_in_, h_to_in_, y_to_in_, x_to_out_, product_to_out_, sum_to_out_;
+  fixed_pt::sfixed_reshaper x_to_in_, x_to_out_, y_to_in_, product_to_out_, sum_to_out_, h_to_in_;
   fixed_pt::sfixed_product product_;
   fixed_pt::sfixed_sum sum_;
 
-  // Signals of the body, in declaration order.
+  // Signals of the body (declared in the order xin, yin, hin, prod, valid, p_valid).
   kernel::signal<fixed_pt::sfixed_t> xin_;
   kernel::signal<fixed_pt::sfixed_t> yin_;
   kernel::signal<fixed_pt::sfixed_t> hin_;
@@ -119,18 +118,24 @@ private:
   kernel::signal<std_logic_1164::std_ulogic> valid_;
   kernel::signal<std_logic_1164::std_ulogic> p_valid_;
 
+  kernel::instance& inst_;
+  kernel::method_process* in_reg_y_ = nullptr;
+  kernel::method_process* in_reg_hx_ = nullptr;
+  kernel::method_process* pipe_reg_ = nullptr;
+  kernel::method_process* out_reg_ = nullptr;
+
+  // Formats fixed at elaboration, and the reset values in them.
+  fixed_pt::sfixed_t in_proto_;
+  fixed_pt::sfixed_t out_proto_;
+  fixed_pt::sfixed_t in_zero_;
+  fixed_pt::sfixed_t out_zero_;
+
   // Process variables of proc_pipe_reg and proc_out_reg.
   fixed_pt::sfixed_t p_;
   fixed_pt::sfixed_t yout_;
 
-  // The last requantised inputs, the full-width product and sum, and their memos.
+  // The last requantised inputs, the full-width product and sum.
   fixed_pt::sfixed_t x_in_value_, h_in_value_, y_in_value_, x_out_value_;
   fixed_pt::sfixed_t full_product_, full_sum_;
-  memo x_memo_, h_memo_, x_out_memo_, y_memo_, product_memo_, sum_memo_;
-  // Whole runs of proc_in_reg_hx (without input registers) and of proc_out_reg.
-  memo hx_memo_, out_memo_;
-  bool codes_ = false;  // values are computed as raw codes where they are all binary
-  // A bit per element of x_in, y_in, the input and output formats and the full sum.
-  std::uint64_t x_mask_ = 0, y_mask_ = 0, in_mask_ = 0, out_mask_ = 0, sum_mask_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "instance.hpp"
 #include "report.hpp"
+#include "scheduler.hpp"
 #include "signal_base.hpp"
 
 namespace kernel {
@@ -28,9 +29,10 @@ process_base& process_base::wake_on(signal_base& s, wake kind) {
 }
 
 process_base& process_base::reschedules(signal_base& s) {
+  if (initialised()) report::fatal("process " + path() + " declared what it re-schedules after elaboration");
   s.declare_driver(*this);
-  if (s.held_cycle_ != &held_cycle_) {
-    s.held_cycle_ = &held_cycle_;
+  if (s.cold_->rescheduled_by != this) {  // its only driver, so no other process
+    s.cold_->rescheduled_by = this;
     ++rescheduled_;
   }
   return *this;

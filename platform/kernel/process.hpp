@@ -49,13 +49,10 @@ private:
   friend class scheduler_access;
   body_fn body_;
   void* context_;
-  bool queued_ = false;  // already in this cycle's run list
-  bool held_ = false;    // queued by held wakes only: re-schedule instead of running
   bool thread_;
+  std::uint32_t rescheduled_ = 0;  // the number of signals a held run re-schedules
   std::uint32_t id_ = 0;
   instance* owner_;
-  std::uint32_t rescheduled_ = 0;  // the number of signals a held run re-schedules
-  std::uint64_t held_cycle_ = ~std::uint64_t{0};  // the cycle they are active in
   std::string name_;
 };
 

@@ -1,6 +1,7 @@
 #include "scheduler.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -21,43 +22,76 @@ public:
       default: return s.apply();
     }
   }
+  static char* values(signal_base& s) { return reinterpret_cast<char*>(&s) + s.value_offset_; }
   static bool apply_words(signal_base& s) {
     s.active_cycle_ = detail::g_cycle;
-    auto* cur = static_cast<std::uint64_t*>(s.cur_at_);
-    const auto* next = static_cast<const std::uint64_t*>(s.next_at_);
-    if (((cur[0] ^ next[0]) | (cur[1] ^ next[1]) | (cur[2] ^ next[2]) | (cur[3] ^ next[3])) == 0) return false;
-    auto* last = static_cast<std::uint64_t*>(s.last_at_);
-    for (int p = 0; p < 4; ++p) {
-      last[p] = cur[p];
-      cur[p] = next[p];
-    }
+    constexpr std::size_t bytes = 4 * sizeof(std::uint64_t);
+    char* cur = values(s);
+    const char* next = cur + s.value_stride_;
+    if (std::memcmp(cur, next, bytes) == 0) return false;
+    std::memcpy(cur + 2 * s.value_stride_, cur, bytes);
+    std::memcpy(cur, next, bytes);
     s.event_cycle_ = detail::g_cycle;
     return true;
   }
   static bool apply_logic(signal_base& s) {
     using std_logic_1164::std_ulogic;
     s.active_cycle_ = detail::g_cycle;
-    auto* cur = static_cast<std_ulogic*>(s.cur_at_);
-    const std_ulogic next = *static_cast<const std_ulogic*>(s.next_at_);
+    auto* cur = reinterpret_cast<std_ulogic*>(values(s));
+    const std_ulogic next = cur[1];
     if (*cur == next) return false;
-    auto* last = static_cast<std_ulogic*>(s.last_at_);
+    std_ulogic* last = cur + 2;
     *last = *cur;
     *cur = next;
     s.event_cycle_ = detail::g_cycle;
     s.rose_ = std_logic_1164::rising_edge(true, next, *last);
     return true;
   }
-  static std::vector<signal_base::waiter>& waiters(signal_base& s) { return s.waiters_; }
-  static bool& queued(process_base& p) { return p.queued_; }
-  static bool& held(process_base& p) { return p.held_; }
+  static std::vector<signal_base::waiter>& waiters(signal_base& s) { return s.cold_->waiters; }
+  static bool has_waiters(const signal_base& s) { return s.has_waiters_; }
+  static void note_waiters(signal_base& s) { s.has_waiters_ = !s.cold_->waiters.empty(); }
+  static const signal_base::sensitivity* sensitive_begin(const signal_base& s) { return s.sensitive_; }
+  static const signal_base::sensitivity* sensitive_end(const signal_base& s) { return s.sensitive_ + s.n_sensitive_; }
   static bool rose(const signal_base& s) { return s.rose_; }
-  // A held run: the transactions of the values the process holds, without calling it.
-  static void reschedule(process_base& p) {
-    p.held_cycle_ = detail::g_cycle + 1;
-    detail::g_quiet_transactions += p.rescheduled_;
-  }
   static void set_id(process_base& p, std::uint32_t id) { p.id_ = id; }
-  static void add_waiter(signal_base& s, thread_process& p) { s.waiters_.push_back({&p, p.generation()}); }
+  static process_base::body_fn body(const process_base& p) { return p.body_; }
+  static void* context(const process_base& p) { return p.context_; }
+  static std::uint32_t rescheduled(const process_base& p) { return p.rescheduled_; }
+  static process_base* rescheduled_by(const signal_base& s) { return s.cold_->rescheduled_by; }
+  static void point_held_cycle(signal_base& s, const std::uint64_t* cycle) { s.held_cycle_ = cycle; }
+  static bool held_ready(const signal_base& s) { return s.held_ready_; }
+  static const signal_base::cold::held_wakes& held_wakes(const signal_base& s, bool rising) {
+    return s.cold_->held[rising ? 1 : 0];
+  }
+  // Which processes an event of s alone wakes only as held, per kind of event.
+  static void prepare_held_wakes(signal_base& s, const std::uint32_t* rescheduled) {
+    for (int rising = 0; rising < 2; ++rising) {
+      const std::uint8_t event = rising ? 3 : 1;
+      auto& h = s.cold_->held[rising];
+      h = {};
+      if (rising && !s.edge_signal_) continue;
+      for (const auto& e : s.cold_->sensitive) {
+        if ((e.runs_on & event) != 0) h.running.push_back(e.id);
+      }
+      for (const auto& e : s.cold_->sensitive) {
+        bool runs = false, first = true;
+        for (const auto& o : s.cold_->sensitive) {
+          if (o.id != e.id) continue;
+          if (&o < &e) first = false;
+          if ((o.runs_on & event) != 0) runs = true;
+        }
+        if (runs || !first) continue;
+        ++h.processes;
+        h.transactions += rescheduled[e.id];
+        if (rescheduled[e.id] != 0) h.rescheduling.push_back(e.id);
+      }
+    }
+    s.held_ready_ = true;
+  }
+  static void add_waiter(signal_base& s, thread_process& p) {
+    s.cold_->waiters.push_back({&p, p.generation()});
+    s.has_waiters_ = true;
+  }
 };
 
 namespace {
@@ -84,9 +118,22 @@ struct state {
   bool initialised = false;
   std::vector<std::unique_ptr<process_base>> processes;
   std::vector<signal_base*> signals;
-  // The processes to run in this cycle; a process is queued at most once per cycle (its
-  // queued flag), so room for every process is enough.
-  std::unique_ptr<process_base*[]> runnable;
+  // What the cycle needs of each process, by id, in dense tables built at initialisation
+  // (a few kilobytes that stay in the cache): its place in this cycle's run list, how to
+  // call it, and what its held runs re-schedule.
+  enum class queued : std::uint8_t { no, run, held };
+  struct call {
+    void (*body)(void*);
+    void* context;
+  };
+  std::unique_ptr<queued[]> state;
+  std::unique_ptr<process_base*[]> process_at;
+  std::unique_ptr<call[]> calls;
+  std::unique_ptr<std::uint32_t[]> rescheduled;  // signals re-scheduled by a held run
+  std::unique_ptr<std::uint64_t[]> held_cycle;   // the cycle those signals are active in
+  // The ids of the processes to run in this cycle; a process is queued at most once per
+  // cycle, so room for every process is enough.
+  std::unique_ptr<std::uint32_t[]> runnable;
   std::size_t runnable_count = 0;
   std::vector<timeout> timeouts;       // a heap ordered by `later`
   time_fs next_timeout = no_timeout;   // the heap front's time, kept for the per-cycle tests
@@ -101,30 +148,21 @@ state g;
 
 bool stale(const timeout& t) { return t.generation != t.process->generation(); }
 
-void queue(process_base& p) {
-  bool& q = scheduler_access::queued(p);
-  scheduler_access::held(p) = false;  // a run wins over held wakes in the same cycle
-  if (!q) {
-    q = true;
-    g.runnable[g.runnable_count++] = &p;
-  }
-}
+using queued = state::queued;
 
-// A held wake takes the process's place in the run list like a run, so that a run asked
-// for later in the same cycle keeps the order.
-void queue_held(process_base& p) {
-  bool& q = scheduler_access::queued(p);
-  if (!q) {
-    q = true;
-    scheduler_access::held(p) = true;
-    g.runnable[g.runnable_count++] = &p;
-  }
+// A run wins over held wakes in the same cycle.
+void queue(std::uint32_t id) {
+  queued& q = g.state[id];
+  if (q == queued::no) g.runnable[g.runnable_count++] = id;
+  q = queued::run;
 }
+void queue(process_base& p) { queue(p.id()); }
+
 
 // Resumes the processes whose current wait names s; entries left by older waits are
 // dropped here.
-template <class Waiters>
-[[gnu::noinline]] void wake_waiters(Waiters& w) {
+[[gnu::noinline]] void wake_waiters(signal_base& s) {
+  auto& w = scheduler_access::waiters(s);
   std::size_t kept = 0;
   for (const auto& e : w) {
     if (e.generation != e.process->generation()) continue;
@@ -132,29 +170,76 @@ template <class Waiters>
     queue(*e.process);
   }
   w.resize(kept);
+  scheduler_access::note_waiters(s);
 }
+
+// The run list while the signals update, kept in registers. A held wake takes the process's
+// place in the list like a run, so that a run asked for later in the same cycle keeps the
+// order; a run wins over held wakes in the same cycle.
+struct run_list {
+  queued* state;
+  std::uint32_t* ids;
+  std::size_t count;
+  void run(std::uint32_t id) {
+    queued& q = state[id];
+    if (q == queued::no) ids[count++] = id;
+    q = queued::run;
+  }
+  void held(std::uint32_t id) {
+    queued& q = state[id];
+    if (q == queued::no) {
+      q = queued::held;
+      ids[count++] = id;
+    }
+  }
+};
 
 // A changed signal resumes its sensitive processes, then its waiting ones.
 template <bool Observed>
-inline void trigger(signal_base& s) {
-  for (const signal_base::sensitivity& e : s.sensitive()) {
-    if (Observed || e.kind == wake::run || (e.kind == wake::rising && scheduler_access::rose(s))) {
-      queue(*e.process);
+inline void trigger(signal_base& s, run_list& list) {
+  const std::uint8_t event = scheduler_access::rose(s) ? 3 : 1;  // see sensitivity::runs_on
+  const signal_base::sensitivity* end = scheduler_access::sensitive_end(s);
+  for (const signal_base::sensitivity* e = scheduler_access::sensitive_begin(s); e != end; ++e) {
+    if (Observed || (e->runs_on & event) != 0) {
+      list.run(e->id);
     } else {
-      queue_held(*e.process);
+      list.held(e->id);
     }
   }
-  auto& w = scheduler_access::waiters(s);
-  if (!w.empty()) wake_waiters(w);
+  if (scheduler_access::has_waiters(s)) [[unlikely]] {
+    g.runnable_count = list.count;
+    wake_waiters(s);
+    list.count = g.runnable_count;
+  }
+}
+
+// The same for the only event of its cycle: no other signal can wake a process in this
+// cycle, so a held wake can never turn into a run and needs no place in the run list; the
+// held runs are done here at once.
+inline void trigger_alone(signal_base& s, run_list& list) {
+  const auto& held = scheduler_access::held_wakes(s, scheduler_access::rose(s));
+  for (std::uint32_t id : held.running) list.run(id);
+  if (held.processes != 0) {
+    g.counters.process_runs += held.processes;
+    detail::g_quiet_transactions += held.transactions;
+    const std::uint64_t next_cycle = detail::g_cycle + 1;
+    for (std::uint32_t id : held.rescheduling) g.held_cycle[id] = next_cycle;
+  }
+  if (scheduler_access::has_waiters(s)) [[unlikely]] {
+    g.runnable_count = list.count;
+    wake_waiters(s);
+    list.count = g.runnable_count;
+  }
 }
 
 // The hooks of an observer are called only in the cycles run with Observed = true, so the
 // plain cycle tests for an observer once.
 template <bool Observed>
-void run_process(process_base& p) {
-  detail::g_current = &p;
-  if constexpr (Observed) g.obs->process_run(p);
-  p.run();
+void run_process(std::uint32_t id) {
+  process_base* p = g.process_at[id];
+  detail::g_current = p;
+  if constexpr (Observed) g.obs->process_run(*p);
+  g.calls[id].body(g.calls[id].context);
   detail::g_current = nullptr;
 }
 
@@ -178,12 +263,30 @@ void initialise() {
   report::set_time_source(&g.now);
   report::set_simulation_running(true);
   detail::g_updates.reserve(g.signals.size());
-  g.runnable = std::make_unique<process_base*[]>(g.processes.size());
-  g.timeouts.reserve(g.processes.size() + 1);
-  g.counters.process_runs += g.processes.size();
-  for (auto& p : g.processes) {
-    if (g.obs) run_process<true>(*p);
-    else run_process<false>(*p);
+  const std::size_t n = g.processes.size();
+  g.runnable = std::make_unique<std::uint32_t[]>(n);
+  g.state = std::make_unique<queued[]>(n);
+  g.process_at = std::make_unique<process_base*[]>(n);
+  g.calls = std::make_unique<state::call[]>(n);
+  g.rescheduled = std::make_unique<std::uint32_t[]>(n);
+  g.held_cycle = std::make_unique<std::uint64_t[]>(n);
+  for (std::size_t id = 0; id < n; ++id) {
+    process_base& p = *g.processes[id];
+    g.state[id] = queued::no;
+    g.process_at[id] = &p;
+    g.calls[id] = {scheduler_access::body(p), scheduler_access::context(p)};
+    g.rescheduled[id] = scheduler_access::rescheduled(p);
+    g.held_cycle[id] = detail::no_cycle;
+  }
+  for (signal_base* s : g.signals) {
+    if (process_base* p = scheduler_access::rescheduled_by(*s)) scheduler_access::point_held_cycle(*s, &g.held_cycle[p->id()]);
+  }
+  for (signal_base* s : g.signals) scheduler_access::prepare_held_wakes(*s, g.rescheduled.get());
+  g.timeouts.reserve(n + 1);
+  g.counters.process_runs += n;
+  for (std::uint32_t id = 0; id < n; ++id) {
+    if (g.obs) run_process<true>(id);
+    else run_process<false>(id);
   }
 }
 
@@ -194,12 +297,28 @@ void update_signals() {
   auto& updates = detail::g_updates;
   g.counters.signal_updates += updates.size() + detail::g_quiet_transactions;
   detail::g_quiet_transactions = 0;
-  for (signal_base* s : updates) {
-    if (!scheduler_access::apply(*s)) continue;
-    ++g.counters.events;
-    if constexpr (Observed) g.obs->signal_event(*s);
-    trigger<Observed>(*s);
+  run_list list{g.state.get(), g.runnable.get(), g.runnable_count};
+  if constexpr (Observed) {
+    for (signal_base* s : updates) {
+      if (!scheduler_access::apply(*s)) continue;
+      ++g.counters.events;
+      g.obs->signal_event(*s);
+      trigger<true>(*s, list);
+    }
+  } else {
+    // The changed signals first (kept at the front of the list, in order), then their wakes.
+    std::size_t changed = 0;
+    for (signal_base* s : updates) {
+      if (scheduler_access::apply(*s)) updates[changed++] = s;
+    }
+    g.counters.events += changed;
+    if (changed == 1 && scheduler_access::held_ready(*updates[0])) {
+      trigger_alone(*updates[0], list);
+    } else {
+      for (std::size_t k = 0; k < changed; ++k) trigger<false>(*updates[k], list);
+    }
   }
+  g.runnable_count = list.count;
   updates.clear();
 }
 
@@ -215,16 +334,28 @@ template <bool Observed>
 void run_resumed() {
   const std::size_t n = g.runnable_count;
   g.counters.process_runs += n;
+  const std::uint32_t* ids = g.runnable.get();
+  queued* state = g.state.get();
+  process_base* const* process_at = g.process_at.get();
+  const state::call* calls = g.calls.get();
+  const std::uint64_t next_cycle = detail::g_cycle + 1;
+  std::uint64_t held_transactions = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    process_base& p = *g.runnable[k];
-    scheduler_access::queued(p) = false;
-    if (scheduler_access::held(p)) {
-      scheduler_access::held(p) = false;
-      scheduler_access::reschedule(p);
+    const std::uint32_t id = ids[k];
+    const queued q = state[id];
+    state[id] = queued::no;
+    if (q == queued::held) {
+      // A held run: the transactions of the values the process holds, without calling it.
+      g.held_cycle[id] = next_cycle;
+      held_transactions += g.rescheduled[id];
       continue;
     }
-    run_process<Observed>(p);
+    detail::g_current = process_at[id];
+    if constexpr (Observed) g.obs->process_run(*process_at[id]);
+    calls[id].body(calls[id].context);
   }
+  detail::g_current = nullptr;
+  detail::g_quiet_transactions += held_transactions;
   g.runnable_count = 0;
 }
 
@@ -352,6 +483,11 @@ void reset() {
   detail::g_quiet_transactions = 0;
   g.runnable.reset();
   g.runnable_count = 0;
+  g.state.reset();
+  g.process_at.reset();
+  g.calls.reset();
+  g.rescheduled.reset();
+  g.held_cycle.reset();
   g.timeouts.clear();
   g.next_timeout = no_timeout;
   g.timeout_seq = 0;

@@ -117,10 +117,12 @@ public:
     next_ = initial;
     edge_signal_ = std::is_same_v<T, std_logic_1164::std_ulogic>;
     if constexpr (std::is_same_v<T, std_logic_1164::std_ulogic>) {
-      bind_layout(layout::logic, &cur_, &last_, &next_);
+      bind_layout(layout::logic, &cur_, sizeof(T));
     } else if constexpr (detail::is_logic_array<T>) {
       // The bounds are fixed for good: a value of at most 64 elements keeps its words inline.
-      if (cur_.fits_inline()) bind_layout(layout::words, cur_.plane(0), last_.plane(0), next_.plane(0));
+      if (cur_.fits_inline() && static_cast<const void*>(cur_.plane(0)) == static_cast<const void*>(&cur_))
+        bind_layout(layout::words, &cur_, sizeof(T));
+      code_mask_ = cur_.fits_inline() ? cur_.word_mask(0) : 0;
     }
     declare_base(owner, name);
   }
@@ -173,12 +175,12 @@ public:
   void assign_code(std::uint64_t code)
     requires detail::is_logic_array<T>
   {
-    if (!pending() && cur_.inline_word(0) == code && cur_.inline_word(1) == cur_.word_mask(0) &&
+    if (!pending() && cur_.inline_word(0) == code && cur_.inline_word(1) == code_mask_ &&
         (cur_.inline_word(2) | cur_.inline_word(3)) == 0) {
       mark_quiet();
       return;
     }
-    next_.set_code(code);
+    next_.set_inline_code(code, code_mask_);
     mark_pending();
   }
 
@@ -241,16 +243,11 @@ private:
     return true;
   }
 
-  void bind_layout(layout l, void* cur, void* last, const void* next) {
-    layout_ = l;
-    cur_at_ = cur;
-    last_at_ = last;
-    next_at_ = next;
-  }
-
+  std::uint64_t code_mask_ = 0;  // arrays of at most 64 elements: a bit per element
+  // In this order: the update step reads them as the current, the driving and the last value.
   T cur_{};
-  T last_{};
   T next_{};
+  T last_{};
 };
 
 // std_logic_1164's edge functions on a signal: an event now, and the value and last value

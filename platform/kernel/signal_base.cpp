@@ -35,13 +35,13 @@ std::string image_of(double v) {
 }  // namespace detail
 
 std::string signal_base::path() const {
-  return (owner_ ? owner_->path() : std::string()) + ":" + name_;
+  return (cold_->owner ? cold_->owner->path() : std::string()) + ":" + cold_->name;
 }
 
 void signal_base::declare_base(instance& owner, std::string_view name) {
-  if (owner_ != nullptr) report::fatal("signal " + path() + " declared twice");
-  name_ = name;
-  owner_ = &owner;
+  if (cold_->owner != nullptr) report::fatal("signal " + path() + " declared twice");
+  cold_->name = name;
+  cold_->owner = &owner;
   owner.add_signal(*this);
   detail::register_signal(*this);
 }
@@ -55,14 +55,17 @@ void signal_base::declare_driver(process_base& p) {
 void signal_base::set_wake(process_base& p, wake kind) {
   if (kind == wake::rising && !edge_signal_)
     report::fatal("process " + p.path() + " cannot wake on rising edges of the vector signal " + path());
-  for (sensitivity& e : sensitive_) {
+  for (sensitivity& e : cold_->sensitive) {
     if (e.process == &p) {
       e.kind = kind;
+      e.runs_on = kind == wake::run ? 3 : kind == wake::rising ? 2 : 0;
       return;
     }
   }
   report::fatal("process " + p.path() + " is not sensitive to signal " + path());
 }
+
+std::uint32_t signal_base::process_id(const process_base& p) { return p.id(); }
 
 void signal_base::check_driver() {
   process_base* p = detail::g_current;

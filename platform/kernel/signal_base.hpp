@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,11 +70,11 @@ public:
   signal_base(const signal_base&) = delete;
   signal_base& operator=(const signal_base&) = delete;
 
-  const std::string& name() const { return name_; }
-  instance* owner() const { return owner_; }
+  const std::string& name() const { return cold_->name; }
+  instance* owner() const { return cold_->owner; }
   // The owner's path, a colon and the name: "/tb_fir_parallel:clk".
   std::string path() const;
-  bool declared() const { return owner_ != nullptr; }
+  bool declared() const { return cold_->owner != nullptr; }
 
   // 'event: the value changed in the current simulation cycle.
   bool event() const { return event_cycle_ == detail::g_cycle; }
@@ -91,12 +92,19 @@ public:
   // Static sensitivity: p runs whenever this signal has an event (see wake for the kinds).
   struct sensitivity {
     process_base* process;
+    std::uint32_t id;  // the process's id
     wake kind;
+    // The events that run the process: bit 0 any event, bit 1 a rising edge (see trigger).
+    std::uint8_t runs_on;
   };
-  void add_sensitive(process_base& p) { sensitive_.push_back({&p, wake::run}); }
+  void add_sensitive(process_base& p) {
+    cold_->sensitive.push_back({&p, process_id(p), wake::run, 3});
+    sensitive_ = cold_->sensitive.data();
+    n_sensitive_ = static_cast<std::uint32_t>(cold_->sensitive.size());
+  }
   // Changes how an event of this signal wakes p (p must be in its sensitivity list).
   void set_wake(process_base& p, wake kind);
-  const std::vector<sensitivity>& sensitive() const { return sensitive_; }
+  const std::vector<sensitivity>& sensitive() const { return cold_->sensitive; }
 
   // The process that drives the signal (nullptr: none yet, e.g. a port tied to a constant).
   // A driver is claimed by declare_driver or by the first assignment from inside a process;
@@ -110,7 +118,7 @@ public:
   virtual void visit_value(value_visitor& v) const = 0;
 
 protected:
-  signal_base() = default;
+  signal_base() : cold_(std::make_unique<cold>()) {}
   virtual ~signal_base() = default;
 
   void declare_base(instance& owner, std::string_view name);
@@ -134,22 +142,23 @@ protected:
   // The update step: apply the driving value; true when that changed the value.
   virtual bool apply() = 0;
 
-  // The fields used in every cycle come first, so that they share the first cache lines
-  // with the values that follow in signal<T>; the names are at the end.
-  std::uint64_t event_cycle_ = ~std::uint64_t{0};
-  std::uint64_t active_cycle_ = ~std::uint64_t{0};
-  std::uint64_t quiet_cycle_ = ~std::uint64_t{0};
-  // Set by the update step of a std_ulogic signal: its last event was a rising edge.
-  bool rose_ = false;
-  bool edge_signal_ = false;  // a std_ulogic signal (wake::rising is allowed)
   // The values of the two common kinds, for an update step without a virtual call: a
   // std_ulogic, or a logic array of at most 64 elements (its four plane words). Elsewhere
   // (other types) the update is the virtual apply.
   enum class layout : std::uint8_t { other, logic, words };
-  layout layout_ = layout::other;
-  void* cur_at_ = nullptr;
-  void* last_at_ = nullptr;
-  const void* next_at_ = nullptr;
+  // The current value lies value_offset_ bytes into the signal, the driving value and the
+  // last value follow it at value_stride_ bytes each.
+  void bind_layout(layout l, const void* cur, std::size_t stride) {
+    layout_ = l;
+    value_offset_ = static_cast<std::uint16_t>(static_cast<const char*>(cur) - reinterpret_cast<const char*>(this));
+    value_stride_ = static_cast<std::uint16_t>(stride);
+  }
+
+  // The fields used in every cycle come first, so that they share the first cache lines
+  // with the values that follow in signal<T>; names and wait lists are kept apart.
+  std::uint64_t event_cycle_ = ~std::uint64_t{0};
+  std::uint64_t active_cycle_ = ~std::uint64_t{0};
+  std::uint64_t quiet_cycle_ = ~std::uint64_t{0};
   // The cycle in which the held runs of its driver last made it active (see
   // process_base::reschedules): one store per held run, whatever the number of signals.
   const std::uint64_t* held_cycle_ = &detail::no_cycle;
@@ -161,15 +170,44 @@ private:
     thread_process* process;
     std::uint32_t generation;  // the process's wait this entry belongs to
   };
+  // What the cycle does not use, or uses through the copies above.
+  struct cold {
+    std::vector<sensitivity> sensitive;
+    std::vector<waiter> waiters;  // stale entries (older waits) are dropped lazily
+    instance* owner = nullptr;
+    std::string name;
+    process_base* rescheduled_by = nullptr;  // the driver whose held runs re-schedule it
+    // The held wakes of an event that is the only one in its cycle, by kind of event (0 any,
+    // 1 a rising edge), taken at once (see the scheduler): the number of processes, the
+    // transactions their held runs make, and the ids of those that re-schedule signals.
+    struct held_wakes {
+      std::vector<std::uint32_t> running;  // the processes it runs, in list order
+      std::uint32_t processes = 0;
+      std::uint64_t transactions = 0;
+      std::vector<std::uint32_t> rescheduling;
+    };
+    held_wakes held[2];
+  };
+  static std::uint32_t process_id(const process_base& p);
 
   void check_driver();
 
   process_base* driver_ = nullptr;
+  const sensitivity* sensitive_ = nullptr;  // the sensitivity list's entries
+  std::uint32_t n_sensitive_ = 0;
+  std::uint16_t value_offset_ = 0, value_stride_ = 0;
   bool pending_ = false;
-  std::vector<sensitivity> sensitive_;
-  std::vector<waiter> waiters_;  // stale entries (older waits) are dropped lazily
-  instance* owner_ = nullptr;
-  std::string name_;
+  bool has_waiters_ = false;
+  bool held_ready_ = false;  // cold_->held is filled in
+  layout layout_ = layout::other;
+
+protected:
+  // Set by the update step of a std_ulogic signal: its last event was a rising edge.
+  bool rose_ = false;
+  bool edge_signal_ = false;  // a std_ulogic signal (wake::rising is allowed)
+
+private:
+  std::unique_ptr<cold> cold_;
 };
 
 }  // namespace kernel

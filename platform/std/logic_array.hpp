@@ -216,6 +216,14 @@ public:
     if (!fits_inline()) return set_wide_code(code);
     set_binary_word(code);
   }
+  // set_code for a value of at most 64 elements whose valid bits are mask (word_mask(0)),
+  // both known to the caller: the four plane words written, nothing tested.
+  void set_inline_code(std::uint64_t code, std::uint64_t mask) {
+    inline_[0] = code & mask;
+    inline_[1] = mask;
+    inline_[2] = 0;
+    inline_[3] = 0;
+  }
   // Become the descending all-binary value (high downto low) of at most 64 elements whose raw
   // code is the low bits of code: the cheap way to build a result.
   void assign_code(int high, int low, std::uint64_t code) {

@@ -87,14 +87,14 @@ public:
   const sfixed_t& proto() const { return proto_; }
 
 private:
-  sfixed_t l_format_, r_format_, proto_;
   bool packed_ = false;  // both formats descending, the product within one word
   // The packed product: operands' valid bits and sign-extension shifts, the shift that restores
   // the product's scale and the masks that keep its sign (both 0 when everything is shifted out).
-  std::uint64_t l_mask_ = 0, r_mask_ = 0;
   int l_extend_ = 0, r_extend_ = 0;
   int shift_ = 0;
   std::uint64_t below_sign_ = 0, sign_ = 0;
+  std::uint64_t l_mask_ = 0, r_mask_ = 0;
+  sfixed_t l_format_, r_format_, proto_;
 };
 
 class sfixed_sum {
@@ -118,13 +118,13 @@ public:
   const sfixed_t& proto() const { return proto_; }
 
 private:
-  sfixed_t a_format_, b_format_, proto_;
   bool packed_ = false;  // the format is quiet and fits one word
   // The packed sum: operands' valid bits, sign-extension shifts and alignments to the sum's low
   // index.
-  std::uint64_t a_mask_ = 0, b_mask_ = 0;
   int a_extend_ = 0, b_extend_ = 0;
   int a_shift_ = 0, b_shift_ = 0;
+  std::uint64_t a_mask_ = 0, b_mask_ = 0;
+  sfixed_t a_format_, b_format_, proto_;
 };
 
 namespace detail {

@@ -134,14 +134,15 @@ namespace detail {
 // The shifts and masks of a signed requantisation from (arg_high downto arg_low) to
 // (high downto low), computed once per format pair.
 struct signed_reshape_plan {
-  int arg_high = 0, arg_low = 0;
-  int high = 0, low = 0;
+  // What the truncating path reads comes first (one cache line).
   int extend_shift = 0;                 // 64 - argument length: sign extension of the code
   int right_shift = 0, left_shift = 0;  // alignment to the target's low index
+  int top_shift = 0;                    // position of the argument's element at `high`
   std::uint64_t tmask = 0, max_positive = 0, most_negative = 0;
   std::uint64_t half = 0;               // weight of the half-step bit; 0: no fraction dropped
+  int arg_high = 0, arg_low = 0;
+  int high = 0, low = 0;
   bool drops_integer = false;
-  int top_shift = 0;                    // position of the argument's element at `high`
   std::uint64_t dropped_mask = 0;       // the dropped integer bits below the sign, from there
 };
 inline signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high, int low);
@@ -181,16 +182,18 @@ private:
   inline std::uint64_t planned_code(std::uint64_t code) const;
 
   // What the planned format pair takes: the operator (it does not pass every check without a
-  // report), or the plan with the modes none and none, or with other modes.
-  enum class planned_path : std::uint8_t { reshape, truncate, round };
+  // report), or the plan with the modes none and none, or with other modes, or (the same
+  // format on both sides) nothing: every value is its own result.
+  enum class planned_path : std::uint8_t { reshape, truncate, round, copy };
 
-  sfixed_t arg_format_;  // the planned argument bounds
-  sfixed_t proto_;
-  std::uint64_t arg_mask_ = 0;  // plane 1 of a binary argument of the planned format
+  // What the planned path reads first, the formats after.
+  planned_path path_ = planned_path::reshape;
   round_mode_t rnd_ = default_round_mode;
   saturate_mode_t sat_ = default_saturate_mode;
-  planned_path path_ = planned_path::reshape;
   detail::signed_reshape_plan plan_;
+  std::uint64_t arg_mask_ = 0;  // plane 1 of a binary argument of the planned format
+  sfixed_t arg_format_;  // the planned argument bounds
+  sfixed_t proto_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -471,6 +474,7 @@ inline bool sfixed_reshaper::planned(const sfixed_t& arg) const {
 }
 
 inline std::uint64_t sfixed_reshaper::planned_code(std::uint64_t code) const {
+  if (path_ == planned_path::copy) return code;
   if (path_ == planned_path::truncate) return detail::truncated_code(plan_, code);
   return detail::reshaped_code(plan_, code, rnd_, sat_);
 }

@@ -220,10 +220,10 @@ sfixed_t operator*(const sfixed_t& l, const ufixed_t& r) { return to_sfixed(r) *
 // ---- Fixed operand formats --------------------------------------------------------------------
 
 sfixed_product::sfixed_product(const sfixed_t& l_format, const sfixed_t& r_format)
-    : l_format_(l_format.left(), l_format.dir(), l_format.right()),
-      r_format_(r_format.left(), r_format.dir(), r_format.right()),
-      packed_(l_format.descending() && r_format.descending() && !l_format.is_null() && !r_format.is_null() &&
-              l_format.length() + r_format.length() <= 64) {
+    : packed_(l_format.descending() && r_format.descending() && !l_format.is_null() && !r_format.is_null() &&
+              l_format.length() + r_format.length() <= 64),
+      l_format_(l_format.left(), l_format.dir(), l_format.right()),
+      r_format_(r_format.left(), r_format.dir(), r_format.right()) {
   // The product's format rule never stops.
   const format f = detail::sproto_format(format_of(l_format), '*', format_of(r_format));
   proto_ = sfixed_t(f.high, direction::downto, f.low, '0'_sl);

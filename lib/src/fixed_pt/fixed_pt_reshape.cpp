@@ -429,15 +429,18 @@ void round_up(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
 
 sfixed_reshaper::sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& proto, round_mode_t rnd,
                                  saturate_mode_t sat)
-    : arg_format_(arg_format.left(), arg_format.dir(), arg_format.right()),
-      proto_(proto.high(), direction::downto, proto.low(), std_ulogic::zero),
-      rnd_(rnd),
-      sat_(sat) {
+    : rnd_(rnd),
+      sat_(sat),
+      arg_format_(arg_format.left(), arg_format.dir(), arg_format.right()),
+      proto_(proto.high(), direction::downto, proto.low(), std_ulogic::zero) {
   if (!detail::plain_signed_format(arg_format, proto.high(), proto.low())) return;
   const bool truncating = rnd == round_mode_t::none && sat == saturate_mode_t::none;
   path_ = truncating ? planned_path::truncate : planned_path::round;
   arg_mask_ = detail::packed::ones(arg_format.length());
   plan_ = detail::make_signed_plan(arg_format.high(), arg_format.low(), proto.high(), proto.low());
+  // Nothing is dropped or added, so no mode has anything to do.
+  if (arg_format.descending() && arg_format.high() == proto.high() && arg_format.low() == proto.low())
+    path_ = planned_path::copy;
 }
 
 }  // namespace fixed_pt
