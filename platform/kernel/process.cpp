@@ -24,6 +24,7 @@ process_base& process_base::sensitive_to(signal_base& s) {
 }
 
 process_base& process_base::wake_on(signal_base& s, wake kind) {
+  if (initialised()) report::fatal("process " + path() + " declared how it wakes after elaboration");
   s.set_wake(*this, kind);
   return *this;
 }

@@ -23,6 +23,18 @@ struct path_case {
   std::vector<std::string> args;
 };
 
+// stderr without the statistics' wall-clock lines ("  elaboration time: 0.001 s").
+std::string without_times(const std::string& err) {
+  std::string kept, line;
+  for (char ch : err) {
+    line += ch;
+    if (ch != '\n') continue;
+    if (line.find(" time: ") == std::string::npos) kept += line;
+    line.clear();
+  }
+  return kept + line;
+}
+
 void PrintTo(const path_case& pc, std::ostream* os) { *os << pc.name; }
 
 records random_records(std::size_t n, std::int32_t lo, std::int32_t hi, unsigned seed) {
@@ -48,6 +60,10 @@ std::vector<path_case> cases() {
   const records few = random_records(20, -32768, 32767, 13);
   c.push_back({"partial_record", few, std::string("\x01\x02", 2), {"--stop-time=2us"}});
   c.push_back({"stop_level_error", loud, "", {"--stop-level=error"}});
+  // The counts of the statistics, and a trace (every wake then runs in both).
+  c.push_back({"statistics", part, "", {stop_after(part), "--stats"}});
+  const records short_part(sweep.begin(), sweep.begin() + 40);
+  c.push_back({"trace", short_part, "", {stop_after(short_part), "--trace-signals", "--trace-processes"}});
   return c;
 }
 
@@ -70,7 +86,7 @@ TEST_P(ReusePaths, GiveTheSameOutputsAsRecomputingEverything) {
   const e2e::run_result slow = run_binary(plain, pc);
   EXPECT_EQ(fast.exit_status, slow.exit_status);
   EXPECT_EQ(fast.out, slow.out);
-  EXPECT_EQ(fast.err, slow.err);
+  EXPECT_EQ(without_times(fast.err), without_times(slow.err));
   ASSERT_TRUE(fast.wav_out.has_value());
   EXPECT_EQ(fast.wav_out, slow.wav_out);
   EXPECT_FALSE(fast.wav_out->empty());

@@ -168,6 +168,11 @@ TEST_F(KernelWakeDeathTest, WrongWakeDeclarationsAreFatal) {
               "process /top:p cannot wake on rising edges of the vector signal /top:v");
   EXPECT_EXIT(u.p->wake_on(u.other, kernel::wake::held), ::testing::ExitedWithCode(1),
               "process /top:p is not sensitive to signal /top:other");
+  kernel::run();
+  EXPECT_EXIT(u.p->wake_on(u.s, kernel::wake::held), ::testing::ExitedWithCode(1),
+              "process /top:p declared how it wakes after elaboration");
+  EXPECT_EXIT(u.p->reschedules(u.other), ::testing::ExitedWithCode(1),
+              "process /top:p declared what it re-schedules after elaboration");
 }
 
 }  // namespace
