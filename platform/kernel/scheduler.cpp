@@ -305,18 +305,20 @@ void update_signals() {
       g.obs->signal_event(*s);
       trigger<true>(*s, list);
     }
-  } else {
-    // The changed signals first (kept at the front of the list, in order), then their wakes.
-    std::size_t changed = 0;
-    for (signal_base* s : updates) {
-      if (scheduler_access::apply(*s)) updates[changed++] = s;
-    }
-    g.counters.events += changed;
-    if (changed == 1 && scheduler_access::held_ready(*updates[0])) {
+  } else if (updates.size() == 1 && scheduler_access::held_ready(*updates[0])) {
+    // The only signal updated in this cycle: its event is the only one.
+    if (scheduler_access::apply(*updates[0])) {
+      ++g.counters.events;
       trigger_alone(*updates[0], list);
-    } else {
-      for (std::size_t k = 0; k < changed; ++k) trigger<false>(*updates[k], list);
     }
+  } else {
+    std::uint64_t events = 0;
+    for (signal_base* s : updates) {
+      if (!scheduler_access::apply(*s)) continue;
+      ++events;
+      trigger<false>(*s, list);
+    }
+    g.counters.events += events;
   }
   g.runnable_count = list.count;
   updates.clear();
