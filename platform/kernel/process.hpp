@@ -36,7 +36,6 @@ public:
   // The signals that a held run re-schedules (each claimed as driven by this process). The
   // process must hold each one's value with nothing pending whenever a held wake occurs.
   process_base& reschedules(signal_base& s);
-  std::size_t rescheduled() const { return rescheduled_; }
 
   // Run (method) or resume (thread) the process once. Used by the scheduler.
   void run() { body_(context_); }

@@ -191,10 +191,20 @@ TEST(ArithPaths, FixedFormatFormsAgreeWithTheOperators) {
       sfixed_t p = k == 0 ? sfixed_t() : product.proto();
       product.apply(a, b, p);
       EXPECT_EQ(describe(p), describe(a * b)) << what;
+      // The raw-code form, for all-binary operands of the planned formats.
+      const bool codes = planned && a.all_binary() && b.all_binary();
+      if (codes && product.takes_codes()) {
+        EXPECT_TRUE(p.all_binary()) << what;
+        EXPECT_EQ(product.code_of(a.code(), b.code()), p.code()) << what;
+      }
       if (!quiet_format(a, '+', b, 0, &length)) continue;
       sfixed_t s = k == 0 ? sfixed_t() : sum.proto();
       sum.apply(a, b, s);
       EXPECT_EQ(describe(s), describe(a + b)) << what;
+      if (codes && sum.takes_codes()) {
+        EXPECT_TRUE(s.all_binary()) << what;
+        EXPECT_EQ(sum.code_of(a.code(), b.code()) & s.word_mask(0), s.code()) << what;
+      }
     }
   }
 }

@@ -202,9 +202,11 @@ TEST(RandomFastVersusGeneral, PrecomputedReshaperMatchesReshape) {
     const int t = r.uniform(1, 64);
     const int pl = r.uniform(al - t + 1, al + n - 1);
     const sfixed_t format(al + n - 1, direction::downto, al);
-    const sfixed_t proto(pl + t - 1, direction::downto, pl);
+    // Now and then the argument's own format, which leaves every value as it is.
+    const bool same = iter % 8 == 0;
+    const sfixed_t proto = same ? sfixed_t(al + n - 1, direction::downto, al) : sfixed_t(pl + t - 1, direction::downto, pl);
     const round_mode_t rnd = all_modes[r.uniform(0, 7)];
-    const saturate_mode_t sat = t > 1 && r.uniform(0, 1) ? saturate_mode_t::saturate : saturate_mode_t::none;
+    const saturate_mode_t sat = proto.length() > 1 && r.uniform(0, 1) ? saturate_mode_t::saturate : saturate_mode_t::none;
     const sfixed_reshaper reshaper(format, proto, rnd, sat);
     // Mostly arguments of the planned format; sometimes one element wider.
     const bool planned = r.uniform(0, 3) != 0;
@@ -224,6 +226,15 @@ TEST(RandomFastVersusGeneral, PrecomputedReshaperMatchesReshape) {
     ASSERT_EQ(other_bounds, expected) << describe(arg);
     ASSERT_EQ(returned, expected) << describe(arg);
     ASSERT_EQ(err, expected_err + expected_err + expected_err);
+    // The raw-code form: silent arguments of the planned format only.
+    if (planned && arg.all_binary() && reshaper.takes_codes() && expected_err.empty()) {
+      const sfixed_t result = reshape(arg, proto, rnd, sat);
+      ASSERT_TRUE(result.all_binary()) << describe(arg);
+      ASSERT_EQ(reshaper.code_of(arg.code()), result.code()) << describe(arg);
+      if (same) {
+        ASSERT_EQ(result.code(), arg.code());
+      }
+    }
   }
 }
 

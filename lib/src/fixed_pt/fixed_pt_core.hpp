@@ -164,15 +164,8 @@ public:
   // The target format (all '0').
   const sfixed_t& proto() const { return proto_; }
 
-  // The raw code of the result for an all-binary argument of the planned format, which takes
-  // no report; false for any other argument (then apply gives the result).
-  inline bool code(const sfixed_t& arg, std::uint64_t& result) const {
-    if (!planned(arg)) return false;
-    result = planned_code(arg.inline_word(0));
-    return true;
-  }
   // The planned format takes codes: code_of gives the result's raw code from the raw code of
-  // an all-binary argument of that format.
+  // an all-binary argument of that format (with modes that report, the reports are made).
   bool takes_codes() const { return path_ != planned_path::reshape; }
   std::uint64_t code_of(std::uint64_t arg_code) const { return planned_code(arg_code); }
 
