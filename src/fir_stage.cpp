@@ -290,11 +290,27 @@ void fir_stage::in_reg_hx_compute() {
   if (!generics_.has_in_reg) hx_memo_.computed();
 }
 
+// The product as a code straight into prod, when the operands are all binary (a stage with
+// the register assigns it only at a rising edge outside reset).
+bool fir_stage::pipe_codes() {
+  if (generics_.has_pipe_reg && (!kernel::rising_edge(port_.clk) || port_.srst.read() == '1'_sl)) return false;
+  std::uint64_t x, h;
+  if (!binary_code(xin_.read(), in_mask_, x) || !binary_code(hin_.read(), in_mask_, h)) return false;
+  prod_.assign_code(product_to_out_.code_of(product_.code_of(x, h)));
+  p_valid_.assign(valid_.read());
+  product_memo_.forget();
+  return true;
+}
+
 // The product in the output format, registered at every rising edge outside reset whatever
 // the valid flag (only p_valid carries validity). p keeps the last product, so unchanged
 // operands leave it as it is.
 void fir_stage::proc_pipe_reg() {
   if (codes_ && pipe_codes()) return;
+  pipe_reg_general();
+}
+
+void fir_stage::pipe_reg_general() {
   if (!product_memo_.holds(xin_, hin_)) compute_product();
   if (!generics_.has_pipe_reg) {
     assign_checked(prod_, p_, line_prod_load);
@@ -308,18 +324,6 @@ void fir_stage::proc_pipe_reg() {
       p_valid_.assign(valid_.read());
     }
   }
-}
-
-// The product as a code straight into prod, when the operands are all binary (a stage with
-// the register assigns it only at a rising edge outside reset).
-bool fir_stage::pipe_codes() {
-  if (generics_.has_pipe_reg && (!kernel::rising_edge(port_.clk) || port_.srst.read() == '1'_sl)) return false;
-  std::uint64_t x, h;
-  if (!binary_code(xin_.read(), in_mask_, x) || !binary_code(hin_.read(), in_mask_, h)) return false;
-  prod_.assign_code(product_to_out_.code_of(product_.code_of(x, h)));
-  p_valid_.assign(valid_.read());
-  product_memo_.forget();
-  return true;
 }
 
 void fir_stage::compute_product() {

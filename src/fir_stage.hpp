@@ -81,8 +81,9 @@ private:
   // so that the common runs stay short.
   [[gnu::noinline]] void in_reg_y_edge();
   [[gnu::noinline]] void in_reg_hx_compute();
+  [[gnu::noinline]] void pipe_reg_general();
   [[gnu::noinline]] void compute_product();
-  bool pipe_codes();
+  [[gnu::always_inline]] inline bool pipe_codes();
   [[gnu::noinline]] void out_reg_compute();
   const fixed_pt::sfixed_t& x_in_requantised();
   const fixed_pt::sfixed_t& h_in_requantised();
