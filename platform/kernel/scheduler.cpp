@@ -158,7 +158,6 @@ void queue(std::uint32_t id) {
 }
 void queue(process_base& p) { queue(p.id()); }
 
-
 // Resumes the processes whose current wait names s; entries left by older waits are
 // dropped here.
 [[gnu::noinline]] void wake_waiters(signal_base& s) {

@@ -7,9 +7,10 @@
 // (signals in the order of their first assignment in the previous cycle; per signal first its
 // sensitivity list in registration order, then its waiting processes in the order their waits
 // began), then the processes whose time-out is now (earliest wait first); run each resumed
-// process once (a process resumed by several causes runs once). The next cycle is a delta
-// cycle at the same time while any signal has a pending transaction (or a time-out of 0 is
-// pending), else the earliest pending time-out.
+// process once (a process resumed by several causes runs once; one resumed only by wakes it
+// declared held is not called, see kernel::wake, and the kernel makes its transactions).
+// The next cycle is a delta cycle at the same time while any signal has a pending
+// transaction (or a time-out of 0 is pending), else the earliest pending time-out.
 #pragma once
 
 #include <cstdint>
