@@ -69,7 +69,7 @@ public:
       const std::uint8_t event = rising ? 3 : 1;
       auto& h = s.cold_->held[rising];
       h = {};
-      if (rising && !s.edge_signal_) continue;
+      if (rising && s.layout_ != signal_base::layout::logic) continue;
       for (const auto& e : s.cold_->sensitive) {
         if ((e.runs_on & event) != 0) h.running.push_back(e.id);
       }

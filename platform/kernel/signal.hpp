@@ -115,7 +115,6 @@ public:
     cur_ = initial;
     last_ = initial;
     next_ = initial;
-    edge_signal_ = std::is_same_v<T, std_logic_1164::std_ulogic>;
     if constexpr (std::is_same_v<T, std_logic_1164::std_ulogic>) {
       bind_layout(layout::logic, &cur_, sizeof(T));
     } else if constexpr (detail::is_logic_array<T>) {
@@ -147,22 +146,9 @@ public:
     mark_pending();
   }
 
-  // The same transaction as assign(v) for a v that the caller knows this signal holds: the
-  // value its only driver assigned in an earlier cycle and has not changed since (a process
-  // whose inputs did not change re-schedules what it assigned last time). Skips the compare.
-  void reassign(const T& v) {
-    if (pending()) [[unlikely]] {
-      assign(v);
-      return;
-    }
-#ifndef NDEBUG
-    if (!holds(v)) detail::reassign_mismatch(*this);
-#endif
-    mark_quiet();
-  }
-
-  // reassign of the value the signal holds: the caller is its driver, which assigned that
-  // value in an earlier cycle and would assign it again.
+  // The same transaction as assign(read()) without the compare: the caller is the driver,
+  // which assigned this value in an earlier cycle and would assign it again (a process whose
+  // inputs did not change re-schedules what it assigned last time).
   void reassign_held() {
 #ifndef NDEBUG
     if (pending()) detail::reassign_mismatch(*this);
@@ -219,27 +205,14 @@ private:
     }
   }
 
+  // The update step of the values the scheduler does not update itself (see bind_layout).
   bool apply() override {
     active_cycle_ = detail::g_cycle;
-    if constexpr (detail::is_logic_array<T>) {
-      // The three values share the signal's bounds: either all inline or all on the heap.
-      if (cur_.fits_inline()) return apply_inline();
-    }
     if (detail::same_value(next_, cur_)) return false;
     detail::copy_value(last_, cur_);
     detail::copy_value(cur_, next_);
     event_cycle_ = detail::g_cycle;
     if constexpr (std::is_same_v<T, std_logic_1164::std_ulogic>) rose_ = std_logic_1164::rising_edge(true, cur_, last_);
-    return true;
-  }
-
-  bool apply_inline() {
-    std::uint64_t* cur = cur_.plane(0);
-    const std::uint64_t* next = next_.plane(0);
-    if (std::memcmp(cur, next, detail::inline_bytes) == 0) return false;
-    std::memcpy(last_.plane(0), cur, detail::inline_bytes);
-    std::memcpy(cur, next, detail::inline_bytes);
-    event_cycle_ = detail::g_cycle;
     return true;
   }
 

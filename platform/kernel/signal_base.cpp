@@ -18,7 +18,7 @@ void length_mismatch(const signal_base& s, int expected, int got) {
 }
 
 void reassign_mismatch(const signal_base& s) {
-  report::fatal("internal error: signal " + s.path() + " re-scheduled with a value it does not hold");
+  report::fatal("internal error: signal " + s.path() + " re-scheduled while a transaction is pending");
 }
 
 std::string image_of(std_logic_1164::std_ulogic v) {
@@ -53,11 +53,10 @@ void signal_base::declare_driver(process_base& p) {
 }
 
 void signal_base::set_wake(process_base& p, wake kind) {
-  if (kind == wake::rising && !edge_signal_)
+  if (kind == wake::rising && layout_ != layout::logic)
     report::fatal("process " + p.path() + " cannot wake on rising edges of the vector signal " + path());
   for (sensitivity& e : cold_->sensitive) {
-    if (e.process == &p) {
-      e.kind = kind;
+    if (e.id == p.id()) {
       e.runs_on = kind == wake::run ? 3 : kind == wake::rising ? 2 : 0;
       return;
     }

@@ -91,20 +91,17 @@ public:
 
   // Static sensitivity: p runs whenever this signal has an event (see wake for the kinds).
   struct sensitivity {
-    process_base* process;
     std::uint32_t id;  // the process's id
-    wake kind;
     // The events that run the process: bit 0 any event, bit 1 a rising edge (see trigger).
     std::uint8_t runs_on;
   };
   void add_sensitive(process_base& p) {
-    cold_->sensitive.push_back({&p, process_id(p), wake::run, 3});
+    cold_->sensitive.push_back({process_id(p), 3});
     sensitive_ = cold_->sensitive.data();
     n_sensitive_ = static_cast<std::uint32_t>(cold_->sensitive.size());
   }
   // Changes how an event of this signal wakes p (p must be in its sensitivity list).
   void set_wake(process_base& p, wake kind);
-  const std::vector<sensitivity>& sensitive() const { return cold_->sensitive; }
 
   // The process that drives the signal (nullptr: none yet, e.g. a port tied to a constant).
   // A driver is claimed by declare_driver or by the first assignment from inside a process;
@@ -204,7 +201,6 @@ private:
 protected:
   // Set by the update step of a std_ulogic signal: its last event was a rising edge.
   bool rose_ = false;
-  bool edge_signal_ = false;  // a std_ulogic signal (wake::rising is allowed)
 
 private:
   std::unique_ptr<cold> cold_;
