@@ -60,8 +60,27 @@ public:
   static process_base* rescheduled_by(const signal_base& s) { return s.cold_->rescheduled_by; }
   static void point_held_cycle(signal_base& s, const std::uint64_t* cycle) { s.held_cycle_ = cycle; }
   static bool held_ready(const signal_base& s) { return s.held_ready_; }
-  static const signal_base::cold::held_wakes& held_wakes(const signal_base& s, bool rising) {
-    return s.cold_->held[rising ? 1 : 0];
+  static signal_base::cold::held_wakes& held_wakes(signal_base& s, bool rising) { return s.cold_->held[rising ? 1 : 0]; }
+  // Points each signal that a table's held runs re-schedule at the table's stamp.
+  static void note_table_stamps(signal_base& s, const std::vector<std::vector<signal_base*>>& rescheduled_by_id) {
+    for (auto& h : s.cold_->held) {
+      for (std::uint32_t id : h.rescheduling) {
+        for (signal_base* r : rescheduled_by_id[id]) r->cold_->table_stamps.push_back(&h.cycle);
+      }
+    }
+  }
+  // Moves every signal's sensitivity entries into one array, so that the entries the cycle
+  // walks lie next to each other.
+  static void pack_sensitivity(const std::vector<signal_base*>& signals, std::vector<signal_base::sensitivity>& store) {
+    std::size_t total = 0;
+    for (const signal_base* s : signals) total += s->cold_->sensitive.size();
+    store.clear();
+    store.reserve(total);
+    for (signal_base* s : signals) {
+      const std::size_t first = store.size();
+      store.insert(store.end(), s->cold_->sensitive.begin(), s->cold_->sensitive.end());
+      s->sensitive_ = store.data() + first;
+    }
   }
   // Which processes an event of s alone wakes only as held, per kind of event.
   static void prepare_held_wakes(signal_base& s, const std::uint32_t* rescheduled) {
@@ -135,6 +154,7 @@ struct state {
   // cycle, so room for every process is enough.
   std::unique_ptr<std::uint32_t[]> runnable;
   std::size_t runnable_count = 0;
+  std::vector<signal_base::sensitivity> sensitivity;  // every signal's entries, packed
   std::vector<timeout> timeouts;       // a heap ordered by `later`
   time_fs next_timeout = no_timeout;   // the heap front's time, kept for the per-cycle tests
   std::uint64_t timeout_seq = 0;
@@ -216,13 +236,12 @@ inline void trigger(signal_base& s, run_list& list) {
 // cycle, so a held wake can never turn into a run and needs no place in the run list; the
 // held runs are done here at once.
 inline void trigger_alone(signal_base& s, run_list& list) {
-  const auto& held = scheduler_access::held_wakes(s, scheduler_access::rose(s));
+  auto& held = scheduler_access::held_wakes(s, scheduler_access::rose(s));
   for (std::uint32_t id : held.running) list.run(id);
   if (held.processes != 0) {
     g.counters.process_runs += held.processes;
     detail::g_quiet_transactions += held.transactions;
-    const std::uint64_t next_cycle = detail::g_cycle + 1;
-    for (std::uint32_t id : held.rescheduling) g.held_cycle[id] = next_cycle;
+    held.cycle = detail::g_cycle + 1;
   }
   if (scheduler_access::has_waiters(s)) [[unlikely]] {
     g.runnable_count = list.count;
@@ -280,7 +299,13 @@ void initialise() {
   for (signal_base* s : g.signals) {
     if (process_base* p = scheduler_access::rescheduled_by(*s)) scheduler_access::point_held_cycle(*s, &g.held_cycle[p->id()]);
   }
+  std::vector<std::vector<signal_base*>> rescheduled_by_id(n);
+  for (signal_base* s : g.signals) {
+    if (process_base* p = scheduler_access::rescheduled_by(*s)) rescheduled_by_id[p->id()].push_back(s);
+  }
   for (signal_base* s : g.signals) scheduler_access::prepare_held_wakes(*s, g.rescheduled.get());
+  for (signal_base* s : g.signals) scheduler_access::note_table_stamps(*s, rescheduled_by_id);
+  scheduler_access::pack_sensitivity(g.signals, g.sensitivity);
   g.timeouts.reserve(n + 1);
   g.counters.process_runs += n;
   for (std::uint32_t id = 0; id < n; ++id) {
@@ -480,6 +505,7 @@ void reset() {
   g.units.clear();
   g.root.reset();
   g.signals.clear();
+  g.sensitivity.clear();
   detail::g_updates.clear();
   detail::g_quiet_transactions = 0;
   g.runnable.reset();

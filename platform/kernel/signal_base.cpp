@@ -64,6 +64,13 @@ void signal_base::set_wake(process_base& p, wake kind) {
   report::fatal("process " + p.path() + " is not sensitive to signal " + path());
 }
 
+bool signal_base::held_by_table() const {
+  for (const std::uint64_t* stamp : cold_->table_stamps) {
+    if (*stamp == detail::g_cycle) return true;
+  }
+  return false;
+}
+
 std::uint32_t signal_base::process_id(const process_base& p) { return p.id(); }
 
 void signal_base::check_driver() {

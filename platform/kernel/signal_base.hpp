@@ -80,7 +80,8 @@ public:
   bool event() const { return event_cycle_ == detail::g_cycle; }
   // 'active: the signal was updated in the current cycle (with or without a change).
   bool active() const {
-    return active_cycle_ == detail::g_cycle || quiet_cycle_ == detail::g_cycle || *held_cycle_ == detail::g_cycle;
+    return active_cycle_ == detail::g_cycle || quiet_cycle_ == detail::g_cycle || *held_cycle_ == detail::g_cycle ||
+           held_by_table();
   }
 
   // True when the value changed after simulation cycle `cycle` (see current_cycle()): a
@@ -177,17 +178,23 @@ private:
     // The held wakes of an event that is the only one in its cycle, by kind of event (0 any,
     // 1 a rising edge), taken at once (see the scheduler): the number of processes, the
     // transactions their held runs make, and the ids of those that re-schedule signals.
+    // The cycle in which the signals those re-schedule are active is stamped once for the
+    // table (see held_by_table).
     struct held_wakes {
       std::vector<std::uint32_t> running;  // the processes it runs, in list order
       std::uint32_t processes = 0;
       std::uint64_t transactions = 0;
       std::vector<std::uint32_t> rescheduling;
+      std::uint64_t cycle = detail::no_cycle;
     };
     held_wakes held[2];
+    // The stamps of the tables (of any signal) whose held runs re-schedule this signal.
+    std::vector<const std::uint64_t*> table_stamps;
   };
   static std::uint32_t process_id(const process_base& p);
 
   void check_driver();
+  bool held_by_table() const;
 
   process_base* driver_ = nullptr;
   const sensitivity* sensitive_ = nullptr;  // the sensitivity list's entries
