@@ -225,9 +225,7 @@ private:
 
 // std_logic_1164's edge functions on a signal: an event now, and the value and last value
 // read through to_x01 are '1' and '0' (rising) or '0' and '1' (falling).
-inline bool rising_edge(const signal<std_logic_1164::std_ulogic>& s) {
-  return std_logic_1164::rising_edge(s.event(), s.read(), s.last_value());
-}
+inline bool rising_edge(const signal<std_logic_1164::std_ulogic>& s) { return s.rose_now(); }
 inline bool falling_edge(const signal<std_logic_1164::std_ulogic>& s) {
   return std_logic_1164::falling_edge(s.event(), s.read(), s.last_value());
 }

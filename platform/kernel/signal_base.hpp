@@ -78,6 +78,9 @@ public:
 
   // 'event: the value changed in the current simulation cycle.
   bool event() const { return event_cycle_ == detail::g_cycle; }
+  // A std_ulogic signal: its event in the current cycle is a rising edge ('0' or 'L' to '1'
+  // or 'H'; the update step records it).
+  bool rose_now() const { return event_cycle_ == detail::g_cycle && rose_; }
   // 'active: the signal was updated in the current cycle (with or without a change).
   bool active() const {
     return active_cycle_ == detail::g_cycle || quiet_cycle_ == detail::g_cycle || *held_cycle_ == detail::g_cycle ||

@@ -106,31 +106,38 @@ TEST_F(KernelTest, HeldRescheduleMakesTheSignalActiveInTheNextCycle) {
 }
 
 // A run asked for by a later signal in the same cycle keeps the place of the held wake.
+// Held wakes taken at one place that turn into runs keep their order and their place before
+// the runs asked for after them; a held wake that stays held is counted, not called.
 TEST_F(KernelTest, RunAfterAHeldWakeKeepsItsPlace) {
   struct unit {
     KernelTest* t;
     kernel::signal<std_ulogic> a, b;
     unit(KernelTest* test, kernel::instance& inst) : t(test), a(inst, "a", '0'_sl), b(inst, "b", '0'_sl) {
       kernel::add_thread(inst, "driver", driver());
-      kernel::method_process& p = kernel::add_method<&unit::first>(this, inst, "first", a, b);
+      kernel::add_method<&unit::first>(this, inst, "first", a, b).wake_on(a, kernel::wake::held);
+      kernel::add_method<&unit::quiet>(this, inst, "quiet", a).wake_on(a, kernel::wake::held);
+      kernel::add_method<&unit::third>(this, inst, "third", a, b).wake_on(a, kernel::wake::held);
       kernel::add_method<&unit::second>(this, inst, "second", a);
-      p.wake_on(a, kernel::wake::held);
     }
     kernel::task driver() {
       co_await kernel::wait_for(1 * kernel::ns);
-      a.assign('1'_sl);  // updated first: first (held), then second
-      b.assign('1'_sl);  // then first's real run
+      a.assign('1'_sl);  // updated first: first, quiet, third (held), then second
+      b.assign('1'_sl);  // then first's and third's real runs
       co_await kernel::wait_for(1 * kernel::ns);
-      a.assign('0'_sl);  // held alone: first is not called
+      a.assign('0'_sl);  // held alone: only second is called
       co_await kernel::wait_forever();
     }
     void first() { t->note("first"); }
+    void quiet() { t->note("quiet"); }
+    void third() { t->note("third"); }
     void second() { t->note("second"); }
   };
   kernel::make_unit<unit>(this, *top);
   kernel::run();
-  EXPECT_EQ(log, (std::vector<std::string>{"first@0ms+0", "second@0ms+0", "first@1ns+1", "second@1ns+1",
-                                           "second@2ns+1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"first@0ms+0", "quiet@0ms+0", "third@0ms+0", "second@0ms+0",
+                                           "first@1ns+1", "third@1ns+1", "second@1ns+1", "second@2ns+1"}));
+  // Five at initialisation, the driver at 1 ns and 2 ns, and four runs at 1 ns+1 and 2 ns+1.
+  EXPECT_EQ(kernel::stats().process_runs, 5u + 2u + 4u + 4u);
 }
 
 TEST_F(KernelTest, AnObserverSeesEveryWakeAsARun) {
