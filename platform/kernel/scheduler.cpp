@@ -280,7 +280,6 @@ void initialise() {
   g.initialised = true;
   report::set_time_source(&g.now);
   report::set_simulation_running(true);
-  detail::g_updates.reserve(g.signals.size());
   const std::size_t n = g.processes.size();
   g.runnable = std::make_unique<std::uint32_t[]>(n);
   g.state = std::make_unique<queued[]>(n);

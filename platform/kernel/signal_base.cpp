@@ -1,5 +1,6 @@
 #include "signal_base.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "instance.hpp"
@@ -11,6 +12,16 @@ namespace kernel {
 
 namespace detail {
 void register_signal(signal_base& s);  // scheduler.cpp
+
+void update_list::reserve(std::size_t n) {
+  if (n <= capacity_) return;
+  const std::size_t capacity = std::max(n, 2 * capacity_);
+  auto storage = std::make_unique<signal_base*[]>(capacity);
+  std::copy(data_, data_ + size_, storage.get());
+  storage_ = std::move(storage);
+  data_ = storage_.get();
+  capacity_ = capacity;
+}
 
 void length_mismatch(const signal_base& s, int expected, int got) {
   report::fatal("length mismatch in assignment to signal " + s.path() + ": " + std::to_string(got) +

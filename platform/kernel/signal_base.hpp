@@ -52,8 +52,28 @@ inline std::uint64_t g_cycle = 0;
 // The process being run (nullptr at elaboration and between processes).
 inline process_base* g_current = nullptr;
 // Signals with a transaction for the next delta cycle, in the order of their first
-// assignment; each signal appears once (its pending flag).
-inline std::vector<signal_base*> g_updates;
+// assignment. Each signal appears once (its pending flag), so room for every signal object
+// that exists is enough: signal_base's constructor keeps it, and adding needs no check.
+class update_list {
+public:
+  signal_base** begin() const { return data_; }
+  signal_base** end() const { return data_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  signal_base* operator[](std::size_t k) const { return data_[k]; }
+  void push(signal_base* s) { data_[size_++] = s; }
+  void clear() { size_ = 0; }
+  // Room for n signals at least.
+  void reserve(std::size_t n);
+
+private:
+  std::unique_ptr<signal_base*[]> storage_;
+  signal_base** data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+inline update_list g_updates;
+inline std::size_t g_signal_objects = 0;
 // Transactions for the next delta cycle that cannot change their signal's value (the value
 // assigned is the one held and nothing else is pending): they make the signal active but
 // need no update step, so they are only counted.
@@ -119,8 +139,8 @@ public:
   virtual void visit_value(value_visitor& v) const = 0;
 
 protected:
-  signal_base() : cold_(std::make_unique<cold>()) {}
-  virtual ~signal_base() = default;
+  signal_base() : cold_(std::make_unique<cold>()) { detail::g_updates.reserve(++detail::g_signal_objects); }
+  virtual ~signal_base() { --detail::g_signal_objects; }
 
   void declare_base(instance& owner, std::string_view name);
 
@@ -129,7 +149,7 @@ protected:
     if (driver_ != detail::g_current) [[unlikely]] check_driver();
     if (!pending_) {
       pending_ = true;
-      detail::g_updates.push_back(this);
+      detail::g_updates.push(this);
     }
   }
   // A transaction of the value already held while nothing is pending: the signal is active
