@@ -65,6 +65,10 @@ fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics,
   prod_.declare(inst_, "prod", all_u(out_proto_));
   valid_.declare(inst_, "valid", std_ulogic::U);
   p_valid_.declare(inst_, "p_valid", std_ulogic::U);
+  // Nothing reads the last values of the stage's vectors.
+  if (reuse_results) {
+    for (kernel::signal<sfixed_t>* v : {&xin_, &yin_, &hin_, &prod_}) v->drop_last_value();
+  }
 
   // The formats of the stage's operations, fixed here once.
   const sfixed_t& x_format = port_.x_in.read();

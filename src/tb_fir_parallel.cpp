@@ -93,6 +93,10 @@ void tb_fir_parallel::create_signals() {
   in_valid.declare(inst_, "in_valid", '0'_sl);
   x_in.declare(inst_, "x_in", all_u(g.nbits_in, g.nbits_in_int));
   y_out.declare(inst_, "y_out", all_u(g.nbits_out, g.nbits_out_int));
+#ifndef FIR_PLAIN_PATH
+  x_in.drop_last_value();  // nothing reads the last values of the filter's vectors
+  y_out.drop_last_value();
+#endif
   out_valid.declare(inst_, "out_valid", '0'_sl);
   fileout_enable.declare(inst_, "fileout_enable", '1'_sl);
 

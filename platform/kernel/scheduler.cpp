@@ -17,19 +17,21 @@ public:
   static bool apply(signal_base& s) {
     s.pending_ = false;
     switch (s.layout_) {
-      case signal_base::layout::words: return apply_words(s);
+      case signal_base::layout::words: return apply_words<true>(s);
+      case signal_base::layout::words_now: return apply_words<false>(s);
       case signal_base::layout::logic: return apply_logic(s);
       default: return s.apply();
     }
   }
   static char* values(signal_base& s) { return reinterpret_cast<char*>(&s) + s.value_offset_; }
+  template <bool KeepLast>
   static bool apply_words(signal_base& s) {
     s.active_cycle_ = detail::g_cycle;
     constexpr std::size_t bytes = 4 * sizeof(std::uint64_t);
     char* cur = values(s);
     const char* next = cur + s.value_stride_;
     if (std::memcmp(cur, next, bytes) == 0) return false;
-    std::memcpy(cur + 2 * s.value_stride_, cur, bytes);
+    if constexpr (KeepLast) std::memcpy(cur + 2 * s.value_stride_, cur, bytes);
     std::memcpy(cur, next, bytes);
     s.event_cycle_ = detail::g_cycle;
     return true;
@@ -341,7 +343,7 @@ void update_signals() {
       // The signals of a cycle lie apart in memory: ask for the next ones' lines early.
       if (it + 2 < end) {
         const char* ahead = reinterpret_cast<const char*>(it[2]);
-        for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+        for (int line = 0; line < 3; ++line) __builtin_prefetch(ahead + 64 * line);
       }
       signal_base& s = **it;
       if (!scheduler_access::apply(s)) continue;

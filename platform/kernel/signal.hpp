@@ -61,6 +61,7 @@ void copy_value(T& dst, const T& src) {
 
 [[noreturn]] void length_mismatch(const signal_base& s, int expected, int got);
 [[noreturn]] void reassign_mismatch(const signal_base& s);
+[[noreturn]] void no_last_value(const signal_base& s);
 
 std::string image_of(std_logic_1164::std_ulogic v);
 std::string image_of(const std_logic_1164::logic_array& v);
@@ -128,7 +129,17 @@ public:
 
   const T& read() const { return cur_; }
   // The value before the last event (the initial value while there was none).
-  const T& last_value() const { return last_; }
+  const T& last_value() const {
+    if (!keeps_last_) [[unlikely]] detail::no_last_value(*this);
+    return last_;
+  }
+  // Declares, at elaboration, that nothing reads the last value of this array signal, so
+  // that its update step need not keep it; last_value() is then a fatal error.
+  void drop_last_value()
+    requires detail::is_logic_array<T>
+  {
+    drop_last();
+  }
   const T& driving_value() const { return next_; }
 
   // Zero-delay assignment: v becomes the value in the next delta cycle; assigning the value
@@ -209,7 +220,7 @@ private:
   bool apply() override {
     active_cycle_ = detail::g_cycle;
     if (detail::same_value(next_, cur_)) return false;
-    detail::copy_value(last_, cur_);
+    if (keeps_last_) detail::copy_value(last_, cur_);
     detail::copy_value(cur_, next_);
     event_cycle_ = detail::g_cycle;
     if constexpr (std::is_same_v<T, std_logic_1164::std_ulogic>) rose_ = std_logic_1164::rising_edge(true, cur_, last_);

@@ -6,6 +6,7 @@
 #include "instance.hpp"
 #include "process.hpp"
 #include "report.hpp"
+#include "scheduler.hpp"
 #include "signal.hpp"
 
 namespace kernel {
@@ -26,6 +27,10 @@ void update_list::reserve(std::size_t n) {
 void length_mismatch(const signal_base& s, int expected, int got) {
   report::fatal("length mismatch in assignment to signal " + s.path() + ": " + std::to_string(got) +
                 " elements for " + std::to_string(expected));
+}
+
+void no_last_value(const signal_base& s) {
+  report::fatal("signal " + s.path() + " keeps no last value");
 }
 
 void reassign_mismatch(const signal_base& s) {
@@ -73,6 +78,12 @@ void signal_base::set_wake(process_base& p, wake kind) {
     }
   }
   report::fatal("process " + p.path() + " is not sensitive to signal " + path());
+}
+
+void signal_base::drop_last() {
+  if (initialised()) report::fatal("signal " + path() + " dropped its last value after elaboration");
+  keeps_last_ = false;
+  if (layout_ == layout::words) layout_ = layout::words_now;
 }
 
 bool signal_base::held_by_table() const {

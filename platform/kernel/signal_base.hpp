@@ -166,11 +166,12 @@ protected:
   // The values of the two common kinds, for an update step without a virtual call: a
   // std_ulogic, or a logic array of at most 64 elements (its four plane words). Elsewhere
   // (other types) the update is the virtual apply.
-  enum class layout : std::uint8_t { other, logic, words };
+  // words_now: the same words, for a signal that keeps no last value (drop_last_value).
+  enum class layout : std::uint8_t { other, logic, words, words_now };
   // The current value lies value_offset_ bytes into the signal, the driving value and the
   // last value follow it at value_stride_ bytes each.
   void bind_layout(layout l, const void* cur, std::size_t stride) {
-    layout_ = l;
+    layout_ = l == layout::words && !keeps_last_ ? layout::words_now : l;
     value_offset_ = static_cast<std::uint16_t>(static_cast<const char*>(cur) - reinterpret_cast<const char*>(this));
     value_stride_ = static_cast<std::uint16_t>(stride);
   }
@@ -231,6 +232,10 @@ private:
 protected:
   // Set by the update step of a std_ulogic signal: its last event was a rising edge.
   bool rose_ = false;
+  // False after drop_last_value: the update step does not keep the value it replaces.
+  bool keeps_last_ = true;
+  // The declaration behind signal<T>::drop_last_value.
+  void drop_last();
 
 private:
   std::unique_ptr<cold> cold_;

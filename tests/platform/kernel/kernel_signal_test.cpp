@@ -151,7 +151,36 @@ TEST_F(KernelTest, RealSignal) {
   EXPECT_FALSE(v.saw_event);
 }
 
+// A signal whose last value is dropped updates and has its events as before, inline (at
+// most 64 elements) and heap-stored alike.
+TEST_F(KernelTest, SignalWithoutLastValueUpdatesAsBefore) {
+  const std::pair<logic_array, logic_array> cases[] = {
+      {logic_array::from_string("0000000U"), logic_array::from_string("0000000X")},
+      {logic_array::downto(99, 0, '0'_sl), logic_array::downto(99, 0, '1'_sl)},
+  };
+  for (const auto& [from, to] : cases) {
+    kernel::reset();
+    top = &kernel::create_root("top", "top");
+    auto& u = kernel::make_unit<one_change<logic_array>>(*top, from, to);
+    u.s.drop_last_value();
+    kernel::run();
+    EXPECT_TRUE(u.saw_event);
+    EXPECT_EQ(u.s.read(), to);
+    EXPECT_EQ(u.runs, 2);
+  }
+}
+
 using KernelDeathTest = KernelTest;
+
+TEST_F(KernelDeathTest, LastValueOfASignalThatDroppedItIsFatal) {
+  kernel::signal<logic_array> s(*top, "v", logic_array::downto(3, 0, '0'_sl));
+  s.drop_last_value();
+  EXPECT_EXIT(s.last_value(), ::testing::ExitedWithCode(1), "^tb_fir_parallel:error: signal /top:v keeps no last value\n$");
+  kernel::run();
+  kernel::signal<logic_array> late(*top, "late", logic_array::downto(3, 0, '0'_sl));
+  EXPECT_EXIT(late.drop_last_value(), ::testing::ExitedWithCode(1),
+              "signal /top:late dropped its last value after elaboration\n$");
+}
 
 TEST_F(KernelDeathTest, ArrayAssignmentOfAnotherLengthIsFatal) {
   kernel::signal<logic_array> s(*top, "v", logic_array::downto(3, 0, '0'_sl));
