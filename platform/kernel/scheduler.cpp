@@ -16,9 +16,10 @@ public:
   // The update step of s: true when its value changed.
   static bool apply(signal_base& s) {
     s.pending_ = false;
+    // The most common kind first.
+    if (s.layout_ == signal_base::layout::words_now) return apply_words<false>(s);
     switch (s.layout_) {
       case signal_base::layout::words: return apply_words<true>(s);
-      case signal_base::layout::words_now: return apply_words<false>(s);
       case signal_base::layout::logic: return apply_logic(s);
       default: return s.apply();
     }
