@@ -72,6 +72,25 @@ public:
       }
     }
   }
+  static bool pending(const signal_base& s) { return s.pending_; }
+  // Notes in each entry that may hold a wake which signals can still run its process.
+  static void note_upgrades(const std::vector<signal_base*>& signals, std::size_t processes) {
+    std::vector<std::vector<const signal_base*>> runners(processes);
+    for (const signal_base* s : signals) {
+      for (const auto& e : s->cold_->sensitive) {
+        auto& r = runners[e.id];
+        if (e.runs_on != 0 && std::find(r.begin(), r.end(), s) == r.end()) r.push_back(s);
+      }
+    }
+    for (signal_base* s : signals) {
+      for (auto& e : s->cold_->sensitive) {
+        const auto& r = runners[e.id];
+        using upgrade = signal_base::sensitivity::upgrade;
+        e.upgraded_by = r.empty() ? upgrade::never : r.size() == 1 ? upgrade::one : upgrade::other;
+        e.runner = r.size() == 1 ? r.front() : nullptr;
+      }
+    }
+  }
   // Moves every signal's sensitivity entries into one array, so that the entries the cycle
   // walks lie next to each other.
   static void pack_sensitivity(const std::vector<signal_base*>& signals, std::vector<signal_base::sensitivity>& store) {
@@ -214,6 +233,27 @@ struct run_list {
       ids[count++] = id;
     }
   }
+  // A held wake that nothing in this cycle can turn into a run: done at once, without a
+  // place in the list (once per process and cycle).
+  std::uint64_t* held_cycle;
+  const std::uint32_t* rescheduled;
+  std::uint64_t next_cycle;
+  std::uint64_t held_runs;
+  std::uint64_t held_transactions;
+  void held_now(std::uint32_t id) {
+    if (state[id] != queued::no || held_cycle[id] == next_cycle) return;
+    held_cycle[id] = next_cycle;
+    ++held_runs;
+    held_transactions += rescheduled[id];
+  }
+  void held(const signal_base::sensitivity& e) {
+    using upgrade = signal_base::sensitivity::upgrade;
+    if (e.upgraded_by == upgrade::never || (e.upgraded_by == upgrade::one && !scheduler_access::pending(*e.runner))) {
+      held_now(e.id);
+    } else {
+      held(e.id);
+    }
+  }
 };
 
 // A changed signal resumes its sensitive processes, then its waiting ones.
@@ -225,7 +265,7 @@ inline void trigger(signal_base& s, run_list& list) {
     if (Observed || (e->runs_on & event) != 0) {
       list.run(e->id);
     } else {
-      list.held(e->id);
+      list.held(*e);
     }
   }
   if (scheduler_access::has_waiters(s)) [[unlikely]] {
@@ -307,6 +347,7 @@ void initialise() {
   }
   for (signal_base* s : g.signals) scheduler_access::prepare_held_wakes(*s, g.rescheduled.get());
   for (signal_base* s : g.signals) scheduler_access::note_table_stamps(*s, rescheduled_by_id);
+  scheduler_access::note_upgrades(g.signals, n);
   scheduler_access::pack_sensitivity(g.signals, g.sensitivity);
   g.timeouts.reserve(n + 1);
   g.counters.process_runs += n;
@@ -323,7 +364,8 @@ void update_signals() {
   auto& updates = detail::g_updates;
   g.counters.signal_updates += updates.size() + detail::g_quiet_transactions;
   detail::g_quiet_transactions = 0;
-  run_list list{g.state.get(), g.runnable.get(), g.runnable_count};
+  run_list list{g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
+                detail::g_cycle + 1, 0, 0};
   if constexpr (Observed) {
     for (signal_base* s : updates) {
       if (!scheduler_access::apply(*s)) continue;
@@ -354,6 +396,8 @@ void update_signals() {
     g.counters.events += events;
   }
   g.runnable_count = list.count;
+  g.counters.process_runs += list.held_runs;
+  detail::g_quiet_transactions += list.held_transactions;
   updates.clear();
 }
 

@@ -118,9 +118,15 @@ public:
     std::uint32_t id;  // the process's id
     // The events that run the process: bit 0 any event, bit 1 a rising edge (see trigger).
     std::uint8_t runs_on;
+    // For a wake that may be held: whether a later event of the same cycle can still run
+    // the process (set by the scheduler at initialisation). never: no signal runs it; one:
+    // only `runner` does, so not once `runner` is no longer pending; other: take no risk.
+    enum class upgrade : std::uint8_t { never, one, other };
+    upgrade upgraded_by = upgrade::other;
+    const signal_base* runner = nullptr;
   };
   void add_sensitive(process_base& p) {
-    cold_->sensitive.push_back({process_id(p), 3});
+    cold_->sensitive.push_back({process_id(p), 3, sensitivity::upgrade::other, nullptr});
     sensitive_ = cold_->sensitive.data();
     n_sensitive_ = static_cast<std::uint32_t>(cold_->sensitive.size());
   }
