@@ -381,17 +381,10 @@ void update_signals() {
     }
   } else {
     std::uint64_t events = 0;
-    signal_base* const* const end = updates.end();
-    for (signal_base* const* it = updates.begin(); it != end; ++it) {
-      // The signals of a cycle lie apart in memory: ask for the next ones' lines early.
-      if (it + 2 < end) {
-        const char* ahead = reinterpret_cast<const char*>(it[2]);
-        for (int line = 0; line < 3; ++line) __builtin_prefetch(ahead + 64 * line);
-      }
-      signal_base& s = **it;
-      if (!scheduler_access::apply(s)) continue;
+    for (signal_base* s : updates) {
+      if (!scheduler_access::apply(*s)) continue;
       ++events;
-      trigger<false>(s, list);
+      trigger<false>(*s, list);
     }
     g.counters.events += events;
   }
