@@ -214,9 +214,10 @@ void queue(process_base& p) { queue(p.id()); }
   scheduler_access::note_waiters(s);
 }
 
-// The run list while the signals update, kept in registers. A held wake takes the process's
-// place in the list like a run, so that a run asked for later in the same cycle keeps the
-// order; a run wins over held wakes in the same cycle.
+// The run list while the signals update, kept in registers. A held wake that a later event
+// of the same cycle may still turn into a run takes the process's place in the list like a
+// run, so that such a run keeps the order; any other held wake is done at once. A run wins
+// over held wakes in the same cycle.
 struct run_list {
   queued* state;
   std::uint32_t* ids;
@@ -226,7 +227,7 @@ struct run_list {
     if (q == queued::no) ids[count++] = id;
     q = queued::run;
   }
-  void held(std::uint32_t id) {
+  void hold_place(std::uint32_t id) {
     queued& q = state[id];
     if (q == queued::no) {
       q = queued::held;
@@ -251,7 +252,7 @@ struct run_list {
     if (e.upgraded_by == upgrade::never || (e.upgraded_by == upgrade::one && !scheduler_access::pending(*e.runner))) {
       held_now(e.id);
     } else {
-      held(e.id);
+      hold_place(e.id);
     }
   }
 };
