@@ -82,12 +82,17 @@ public:
         if (e.runs_on != 0 && std::find(r.begin(), r.end(), s) == r.end()) r.push_back(s);
       }
     }
+    // The entry's own signal cannot update again in the cycle of its event, so it counts only
+    // when it lists the process more than once.
+    using upgrade = signal_base::sensitivity::upgrade;
     for (signal_base* s : signals) {
-      for (auto& e : s->cold_->sensitive) {
-        const auto& r = runners[e.id];
-        using upgrade = signal_base::sensitivity::upgrade;
-        e.upgraded_by = r.empty() ? upgrade::never : r.size() == 1 ? upgrade::one : upgrade::other;
-        e.runner = r.size() == 1 ? r.front() : nullptr;
+      auto& entries = s->cold_->sensitive;
+      for (auto& e : entries) {
+        const auto listed = std::count_if(entries.begin(), entries.end(), [&](const auto& o) { return o.id == e.id; });
+        std::vector<const signal_base*> r = runners[e.id];
+        std::erase(r, s);
+        e.upgraded_by = listed > 1 ? upgrade::other : r.empty() ? upgrade::never : r.size() == 1 ? upgrade::one : upgrade::other;
+        e.runner = e.upgraded_by == upgrade::one ? r.front() : nullptr;
       }
     }
   }

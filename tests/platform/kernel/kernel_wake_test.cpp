@@ -140,6 +140,59 @@ TEST_F(KernelTest, RunAfterAHeldWakeKeepsItsPlace) {
   EXPECT_EQ(kernel::stats().process_runs, 5u + 2u + 4u + 4u);
 }
 
+// A process listed twice for one signal (held, then run) and a rising-edge process whose
+// clock changes together with another of its signals: the same calls and counts with and
+// without the declarations, each process run once per cycle.
+TEST_F(KernelTest, HeldWakesBesideRunsOfTheSameCycleAreCountedOnce) {
+  struct unit {
+    KernelTest* t;
+    kernel::signal<std_ulogic> clk, a;
+    int twice = 0, edge = 0;
+    unit(KernelTest* test, kernel::instance& inst, bool declared)
+        : t(test), clk(inst, "clk", '0'_sl), a(inst, "a", '0'_sl) {
+      kernel::add_thread(inst, "driver", driver());
+      kernel::method_process& p = kernel::add_method<&unit::on_twice>(this, inst, "twice", a, a);
+      kernel::method_process& q = kernel::add_method<&unit::on_edge>(this, inst, "edge", a, clk);
+      if (declared) {
+        p.wake_on(a, kernel::wake::held);  // the first entry only
+        q.wake_on(a, kernel::wake::held).wake_on(clk, kernel::wake::rising);
+      }
+    }
+    kernel::task driver() {
+      for (int k = 0; k < 4; ++k) {
+        co_await kernel::wait_for(1 * kernel::ns);
+        a.assign(~a.read());  // a first, then the clock, in the same cycle
+        clk.assign(~clk.read());
+      }
+      co_await kernel::wait_forever();
+    }
+    void on_twice() { ++twice; }
+    void on_edge() {
+      ++edge;
+      if (rising_edge(clk)) t->note("rise");
+    }
+  };
+  std::uint64_t runs[2];
+  int calls[2][2];
+  std::vector<std::string> logs[2];
+  for (int declared = 0; declared < 2; ++declared) {
+    kernel::reset();
+    top = &kernel::create_root("top", "top");
+    log.clear();
+    auto& u = kernel::make_unit<unit>(this, *top, declared == 1);
+    kernel::run();
+    runs[declared] = kernel::stats().process_runs;
+    calls[declared][0] = u.twice;
+    calls[declared][1] = u.edge;
+    logs[declared] = log;
+  }
+  EXPECT_EQ(runs[1], runs[0]);
+  EXPECT_EQ(logs[1], logs[0]);
+  EXPECT_EQ(calls[1][0], calls[0][0]);  // the second entry runs it at every change of a
+  EXPECT_EQ(calls[1][1], 1 + 2);        // initialisation and the two rising edges
+  EXPECT_LT(calls[1][1], calls[0][1]);
+}
+
 TEST_F(KernelTest, AnObserverSeesEveryWakeAsARun) {
   struct counting : kernel::observer {
     std::uint64_t runs = 0;
