@@ -89,10 +89,15 @@ public:
       auto& entries = s->cold_->sensitive;
       for (auto& e : entries) {
         const auto listed = std::count_if(entries.begin(), entries.end(), [&](const auto& o) { return o.id == e.id; });
-        std::vector<const signal_base*> r = runners[e.id];
-        std::erase(r, s);
-        e.upgraded_by = listed > 1 ? upgrade::other : r.empty() ? upgrade::never : r.size() == 1 ? upgrade::one : upgrade::other;
-        e.runner = e.upgraded_by == upgrade::one ? r.front() : nullptr;
+        const signal_base* runner = nullptr;
+        std::size_t others = 0;
+        for (const signal_base* r : runners[e.id]) {
+          if (r == s) continue;
+          runner = r;
+          ++others;
+        }
+        e.upgraded_by = listed > 1 || others > 1 ? upgrade::other : others == 1 ? upgrade::one : upgrade::never;
+        e.runner = e.upgraded_by == upgrade::one ? runner : nullptr;
       }
     }
   }
@@ -344,12 +349,12 @@ void initialise() {
     g.rescheduled[id] = scheduler_access::rescheduled(p);
     g.held_cycle[id] = detail::no_cycle;
   }
-  for (signal_base* s : g.signals) {
-    if (process_base* p = scheduler_access::rescheduled_by(*s)) scheduler_access::point_held_cycle(*s, &g.held_cycle[p->id()]);
-  }
   std::vector<std::vector<signal_base*>> rescheduled_by_id(n);
   for (signal_base* s : g.signals) {
-    if (process_base* p = scheduler_access::rescheduled_by(*s)) rescheduled_by_id[p->id()].push_back(s);
+    if (process_base* p = scheduler_access::rescheduled_by(*s)) {
+      scheduler_access::point_held_cycle(*s, &g.held_cycle[p->id()]);
+      rescheduled_by_id[p->id()].push_back(s);
+    }
   }
   for (signal_base* s : g.signals) scheduler_access::prepare_held_wakes(*s, g.rescheduled.get());
   for (signal_base* s : g.signals) scheduler_access::note_table_stamps(*s, rescheduled_by_id);

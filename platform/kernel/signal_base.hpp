@@ -126,7 +126,7 @@ public:
     const signal_base* runner = nullptr;
   };
   void add_sensitive(process_base& p) {
-    cold_->sensitive.push_back({process_id(p), 3, sensitivity::upgrade::other, nullptr});
+    cold_->sensitive.push_back({process_id(p), 3});
     sensitive_ = cold_->sensitive.data();
     n_sensitive_ = static_cast<std::uint32_t>(cold_->sensitive.size());
   }

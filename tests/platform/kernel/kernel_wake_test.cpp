@@ -105,7 +105,6 @@ TEST_F(KernelTest, HeldRescheduleMakesTheSignalActiveInTheNextCycle) {
   EXPECT_NE(std::find(log.begin(), log.end(), "q=0 nq=1 active@5ns+2"), log.end());
 }
 
-// A run asked for by a later signal in the same cycle keeps the place of the held wake.
 // Held wakes taken at one place that turn into runs keep their order and their place before
 // the runs asked for after them; a held wake that stays held is counted, not called.
 TEST_F(KernelTest, RunAfterAHeldWakeKeepsItsPlace) {
