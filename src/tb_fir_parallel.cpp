@@ -68,6 +68,8 @@ tb_fir_parallel::tb_fir_parallel(kernel::instance& inst, const tb_fir_parallel_g
   // tb_fo acts only at a rising clock edge: the kernel need not call it otherwise.
   output.wake_on(clk, kernel::wake::rising).wake_on(fileout_enable, kernel::wake::held);
   output.wake_on(out_valid, kernel::wake::held);
+#else
+  kernel::set_cycle_replay(false);  // every cycle walks the sensitivity lists
 #endif
   fo_.open(output_file, kernel::file_mode::write);
   so_ = sample_low;

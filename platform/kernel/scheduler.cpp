@@ -1,6 +1,7 @@
 #include "scheduler.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -73,6 +74,9 @@ public:
     }
   }
   static bool pending(const signal_base& s) { return s.pending_; }
+  static void set_pending(signal_base& s, bool pending) { s.pending_ = pending; }
+  static std::uint32_t index(const signal_base& s) { return s.index_; }
+  static void set_index(signal_base& s, std::uint32_t i) { s.index_ = i; }
   // Notes in each entry that may hold a wake which signals can still run its process.
   static void note_upgrades(const std::vector<signal_base*>& signals, std::size_t processes) {
     std::vector<std::vector<const signal_base*>> runners(processes);
@@ -139,10 +143,15 @@ public:
     }
     s.held_ready_ = true;
   }
-  static void add_waiter(signal_base& s, thread_process& p) {
+  // True when the signal is waited on for the first time.
+  static bool add_waiter(signal_base& s, thread_process& p) {
     s.cold_->waiters.push_back({&p, p.generation()});
     s.has_waiters_ = true;
+    const bool first = !s.waited_on_;
+    s.waited_on_ = true;
+    return first;
   }
+  static bool waited_on(const signal_base& s) { return s.waited_on_; }
 };
 
 namespace {
@@ -163,6 +172,105 @@ struct later {
 
 constexpr time_fs no_timeout = std::numeric_limits<time_fs>::max();
 
+enum class queued : std::uint8_t { no, run, held };
+
+// A process to call, with what the call needs at hand.
+struct direct_call {
+  void (*body)(void*);
+  void* context;
+  process_base* process;
+};
+
+// What a cycle did after its updates. A cycle with the same updates in the same order and
+// the same events wakes the same processes in the same order and makes the same held runs
+// (the sensitivity lists and wake kinds are fixed at elaboration), so it takes them from a
+// record of an earlier such cycle instead of walking the sensitivity lists: the cycles of a
+// steady clock period repeat period after period. Cycles in which waiting processes resume
+// are not recorded (a thread's waits change from one wait to the next).
+// Room for records, allocated once at initialisation: a record takes a piece and keeps it
+// (one that needs more takes a new piece), so that recording never allocates; once the room
+// is used up, no further record is made.
+template <class T>
+class record_store {
+public:
+  void init(std::size_t n) {
+    data_.reset(new T[n]);  // left uninitialised: only the pieces taken are ever touched
+    size_ = n;
+    used_ = 0;
+  }
+  T* take(std::size_t n) {
+    if (size_ - used_ < n) return nullptr;
+    T* p = data_.get() + used_;
+    used_ += n;
+    return p;
+  }
+  void clear() {
+    data_.reset();
+    size_ = used_ = 0;
+  }
+
+private:
+  std::unique_ptr<T[]> data_;
+  std::size_t size_ = 0, used_ = 0;
+};
+
+// A record's array, in a piece of a record_store.
+template <class T>
+struct record_array {
+  T* data = nullptr;
+  std::size_t size = 0, room = 0;
+  const T* begin() const { return data; }
+  const T* end() const { return data + size; }
+  // Makes room for n elements (size n); false when the store has no room left.
+  bool fit(record_store<T>& store, std::size_t n) {
+    if (n > room) {
+      const std::size_t want = n + n / 4 + 4;  // a little more for similar cycles
+      T* p = store.take(want);
+      if (p == nullptr) return false;
+      data = p;
+      room = want;
+    }
+    size = n;
+    return true;
+  }
+};
+
+struct replay {
+  // Each update's signal address and what happened to it (see update_image).
+  record_array<std::uintptr_t> updates;
+  record_array<direct_call> calls;  // the processes the cycle runs, in order
+  // Its held runs: their number, and the ids of those that re-schedule signals (which are
+  // then active in the next cycle: see held_cycle).
+  std::uint64_t held_runs = 0;
+  record_array<std::uint32_t> rescheduling;
+  std::uint64_t events = 0;
+  std::uint64_t held_transactions = 0;
+  bool valid = false;
+  // The number of signals ever waited on when it was recorded: while that number stays, none
+  // of the signals that changed in it has waiting processes.
+  std::uint32_t waited_signals = 0;
+  std::uint64_t last_used = 0;  // the cycle it was last recorded or taken in
+};
+
+// A signal just updated, as a record keeps it: its address, plus 1 when the update was an
+// event, plus 2 more when that event was a rising edge (which wakes other processes).
+inline std::uintptr_t update_image(const signal_base& s, bool changed) {
+  const std::uintptr_t kind = changed ? 1 + 2 * std::uintptr_t{scheduler_access::rose(s)} : 0;
+  return reinterpret_cast<std::uintptr_t>(&s) | kind;
+}
+
+// The records of the cycles whose update list starts with one signal: a few, since which
+// values repeat (an assignment of the value held is no update) varies from period to period.
+struct replay_slot {
+  static constexpr std::size_t ways = 4;
+  replay way[ways];
+  std::uint8_t mru = 0;  // the record taken or made last
+  // Cycles in a row that matched no record; past a limit the signal's cycles are no longer
+  // recorded (they do not repeat).
+  std::uint32_t misses = 0;
+};
+constexpr std::uint32_t replay_miss_limit = 64;
+
 struct state {
   time_fs now = 0;
   std::uint64_t delta = 0;
@@ -172,7 +280,6 @@ struct state {
   // What the cycle needs of each process, by id, in dense tables built at initialisation
   // (a few kilobytes that stay in the cache): its place in this cycle's run list, how to
   // call it, and what its held runs re-schedule.
-  enum class queued : std::uint8_t { no, run, held };
   struct call {
     void (*body)(void*);
     void* context;
@@ -187,6 +294,22 @@ struct state {
   std::unique_ptr<std::uint32_t[]> runnable;
   std::size_t runnable_count = 0;
   std::vector<signal_base::sensitivity> sensitivity;  // every signal's entries, packed
+  // Cycles taken from what an earlier, identical cycle did (see replay), by signal index.
+  bool replay_on = true;
+  std::vector<replay_slot> replays;
+  record_store<std::uintptr_t> update_store;
+  record_store<direct_call> call_store;
+  record_store<std::uint32_t> id_store;
+  std::vector<std::uintptr_t> actual;          // the current cycle's updates, as replay::updates
+  // The processes that run first in the current cycle, without a place in the run list (a
+  // cycle taken from a record, or the only event of its cycle).
+  const direct_call* direct = nullptr;
+  const direct_call* direct_end = nullptr;
+  // The processes that the only event of its cycle runs, per signal index and kind of event
+  // (see signal_base::cold::held_wakes).
+  std::vector<std::array<std::vector<direct_call>, 2>> alone_calls;
+  std::uint32_t waited_signals = 0;            // signals that processes have waited on
+  std::unique_ptr<std::uint32_t[]> held_log;   // the current cycle's held wakes done at once
   std::vector<timeout> timeouts;       // a heap ordered by `later`
   time_fs next_timeout = no_timeout;   // the heap front's time, kept for the per-cycle tests
   std::uint64_t timeout_seq = 0;
@@ -199,8 +322,6 @@ struct state {
 state g;
 
 bool stale(const timeout& t) { return t.generation != t.process->generation(); }
-
-using queued = state::queued;
 
 // A run wins over held wakes in the same cycle.
 void queue(std::uint32_t id) {
@@ -251,11 +372,15 @@ struct run_list {
   std::uint64_t next_cycle;
   std::uint64_t held_runs;
   std::uint64_t held_transactions;
+  std::uint32_t* held_log;  // the ids of those wakes, in order
+  std::size_t held_logged;
+  bool woke_waiters;
   void held_now(std::uint32_t id) {
     if (state[id] != queued::no || held_cycle[id] == next_cycle) return;
     held_cycle[id] = next_cycle;
     ++held_runs;
     held_transactions += rescheduled[id];
+    held_log[held_logged++] = id;
   }
   void held(const signal_base::sensitivity& e) {
     using upgrade = signal_base::sensitivity::upgrade;
@@ -283,6 +408,7 @@ inline void trigger(signal_base& s, run_list& list) {
     g.runnable_count = list.count;
     wake_waiters(s);
     list.count = g.runnable_count;
+    list.woke_waiters = true;
   }
 }
 
@@ -290,8 +416,18 @@ inline void trigger(signal_base& s, run_list& list) {
 // cycle, so a held wake can never turn into a run and needs no place in the run list; the
 // held runs are done here at once.
 inline void trigger_alone(signal_base& s, run_list& list) {
-  auto& held = scheduler_access::held_wakes(s, scheduler_access::rose(s));
-  for (std::uint32_t id : held.running) list.run(id);
+  const bool rose = scheduler_access::rose(s);
+  auto& held = scheduler_access::held_wakes(s, rose);
+  const std::uint32_t index = scheduler_access::index(s);
+  if (list.count == 0 && index < g.alone_calls.size()) {
+    // Nothing else is queued: the processes are called in this order without the run list.
+    const auto& calls = g.alone_calls[index][rose ? 1 : 0];
+    g.direct = calls.data();
+    g.direct_end = calls.data() + calls.size();
+    g.counters.process_runs += calls.size();
+  } else {
+    for (std::uint32_t id : held.running) list.run(id);
+  }
   if (held.processes != 0) {
     g.counters.process_runs += held.processes;
     detail::g_quiet_transactions += held.transactions;
@@ -341,6 +477,9 @@ void initialise() {
   g.calls = std::make_unique<state::call[]>(n);
   g.rescheduled = std::make_unique<std::uint32_t[]>(n);
   g.held_cycle = std::make_unique<std::uint64_t[]>(n);
+  g.held_log = std::make_unique<std::uint32_t[]>(n);
+  g.replays.clear();
+  g.replays.resize(g.signals.size());
   for (std::size_t id = 0; id < n; ++id) {
     process_base& p = *g.processes[id];
     g.state[id] = queued::no;
@@ -357,6 +496,24 @@ void initialise() {
     }
   }
   for (signal_base* s : g.signals) scheduler_access::prepare_held_wakes(*s, g.rescheduled.get());
+  g.actual.reserve(detail::g_signal_objects);
+  // Room for records of a few dozen cycles per signal and process.
+  g.update_store.init(32 * g.signals.size());
+  g.call_store.init(32 * n);
+  g.id_store.init(32 * n);
+  g.alone_calls.clear();
+  g.alone_calls.resize(g.signals.size());
+  for (std::size_t i = 0; i < g.signals.size(); ++i) {
+    for (int rising = 0; rising < 2; ++rising) {
+      auto& calls = g.alone_calls[i][rising];
+      for (std::uint32_t id : scheduler_access::held_wakes(*g.signals[i], rising != 0).running) {
+        // A process listed twice runs once, at its first place.
+        const auto listed = [&](const direct_call& c) { return c.process == g.process_at[id]; };
+        if (std::none_of(calls.begin(), calls.end(), listed))
+          calls.push_back({g.calls[id].body, g.calls[id].context, g.process_at[id]});
+      }
+    }
+  }
   for (signal_base* s : g.signals) scheduler_access::note_table_stamps(*s, rescheduled_by_id);
   scheduler_access::note_upgrades(g.signals, n);
   scheduler_access::pack_sensitivity(g.signals, g.sensitivity);
@@ -370,13 +527,140 @@ void initialise() {
 
 // Nothing assigns while the signals update, so the list is walked in place and emptied
 // before the processes run and fill it again.
+
+// The record of the cycle whose update list starts with the current list's first signal, if
+// cycles are taken from records and this one may be.
+replay_slot* replay_of(const run_list& list) {
+  if (!g.replay_on || list.count != 0) return nullptr;
+  const std::uint32_t i = scheduler_access::index(*detail::g_updates[0]);
+  if (i >= g.replays.size()) return nullptr;  // not declared, or declared after initialisation
+  replay_slot& slot = g.replays[i];
+  return slot.misses < replay_miss_limit ? &slot : nullptr;
+}
+
+// The update step of every signal in the list; true when the list and its events are those
+// r recorded (then no waiting process resumes: see replay::waited_signals).
+bool apply_matching(const replay& r) {
+  auto& updates = detail::g_updates;
+  const std::size_t n = updates.size();
+  if (!r.valid || r.updates.size != n || r.waited_signals != g.waited_signals) {
+    for (signal_base* s : updates) scheduler_access::apply(*s);
+    return false;
+  }
+  const std::uintptr_t* expected = r.updates.data;
+  bool same = true;
+  for (std::size_t k = 0; k < n; ++k) {
+    signal_base& s = *updates[k];
+    const bool changed = scheduler_access::apply(s);
+    same &= update_image(s, changed) == expected[k];
+  }
+  return same;
+}
+
+// The wakes of the events of the signals just updated, made as the interleaved update step
+// makes them: a held wake's place depends on which signals are still pending, so each
+// signal counts as pending until its turn.
+std::uint64_t trigger_applied(run_list& list) {
+  auto& updates = detail::g_updates;
+  for (signal_base* s : updates) scheduler_access::set_pending(*s, true);
+  std::uint64_t events = 0;
+  for (signal_base* s : updates) {
+    scheduler_access::set_pending(*s, false);
+    if (!s->event()) continue;
+    ++events;
+    trigger<false>(*s, list);
+  }
+  return events;
+}
+
+// The updates just applied, as replay::updates, in g.actual.
+void note_actual() {
+  g.actual.clear();
+  for (const signal_base* s : detail::g_updates) g.actual.push_back(update_image(*s, s->event()));
+}
+
+// The slot's record other than the one apply_matching tried that matches the updates just
+// applied (in g.actual), if any.
+replay* other_match(replay_slot& slot) {
+  const std::size_t n = g.actual.size();
+  for (std::size_t w = 0; w < replay_slot::ways; ++w) {
+    replay& r = slot.way[w];
+    if (w == slot.mru || !r.valid || r.updates.size != n || r.waited_signals != g.waited_signals) continue;
+    if (std::equal(g.actual.begin(), g.actual.end(), r.updates.begin())) {
+      slot.mru = static_cast<std::uint8_t>(w);
+      return &r;
+    }
+  }
+  return nullptr;
+}
+
+// Records what the cycle just updated did in the slot's least recently used record, unless
+// waiting processes resumed in it or a signal that changed in it was ever waited on.
+void keep_replay(replay_slot& slot, const run_list& list, std::uint64_t events) {
+  ++slot.misses;
+  if (list.woke_waiters) return;
+  for (const signal_base* s : detail::g_updates) {
+    if (s->event() && scheduler_access::waited_on(*s)) return;
+  }
+  std::size_t oldest = 0;
+  for (std::size_t w = 1; w < replay_slot::ways; ++w) {
+    if (slot.way[w].last_used < slot.way[oldest].last_used) oldest = w;
+  }
+  slot.mru = static_cast<std::uint8_t>(oldest);
+  replay& r = slot.way[oldest];
+  r.valid = false;
+  std::size_t runs = 0, rescheduling = 0;
+  const auto reschedules = [](std::uint32_t id) { return g.rescheduled[id] != 0; };
+  rescheduling += static_cast<std::size_t>(std::count_if(list.held_log, list.held_log + list.held_logged, reschedules));
+  for (std::size_t k = 0; k < list.count; ++k) {
+    const std::uint32_t id = list.ids[k];
+    if (list.state[id] != queued::held) ++runs;
+    else if (reschedules(id)) ++rescheduling;
+  }
+  if (!r.updates.fit(g.update_store, g.actual.size()) || !r.calls.fit(g.call_store, runs) ||
+      !r.rescheduling.fit(g.id_store, rescheduling))
+    return;
+  std::copy(g.actual.begin(), g.actual.end(), r.updates.data);
+  r.held_runs = list.held_logged + (list.count - runs);
+  r.held_transactions = 0;
+  std::size_t c = 0, h = 0;
+  const auto held = [&](std::uint32_t id) {
+    if (!reschedules(id)) return;
+    r.rescheduling.data[h++] = id;
+    r.held_transactions += g.rescheduled[id];
+  };
+  std::for_each(list.held_log, list.held_log + list.held_logged, held);
+  for (std::size_t k = 0; k < list.count; ++k) {
+    const std::uint32_t id = list.ids[k];
+    if (list.state[id] == queued::held) held(id);
+    else r.calls.data[c++] = {g.calls[id].body, g.calls[id].context, g.process_at[id]};
+  }
+  r.events = events;
+  r.valid = true;
+  r.last_used = detail::g_cycle;
+  r.waited_signals = g.waited_signals;
+}
+
+// Takes the cycle's wakes from r: the held runs now, the runs in the run step.
+void take_replay(replay& r, run_list& list) {
+  r.last_used = detail::g_cycle;
+  for (std::uint32_t id : r.rescheduling) list.held_cycle[id] = list.next_cycle;
+  list.held_runs = r.held_runs;
+  list.held_transactions = r.held_transactions;
+  g.counters.events += r.events;
+  g.counters.process_runs += r.calls.size;
+  ++g.counters.replayed_cycles;
+  g.direct = r.calls.begin();
+  g.direct_end = r.calls.end();
+}
+
 template <bool Observed>
 void update_signals() {
   auto& updates = detail::g_updates;
   g.counters.signal_updates += updates.size() + detail::g_quiet_transactions;
   detail::g_quiet_transactions = 0;
   run_list list{g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
-                detail::g_cycle + 1, 0, 0};
+                detail::g_cycle + 1, 0, 0, g.held_log.get(), 0, false};
   if constexpr (Observed) {
     for (signal_base* s : updates) {
       if (!scheduler_access::apply(*s)) continue;
@@ -389,6 +673,20 @@ void update_signals() {
     if (scheduler_access::apply(*updates[0])) {
       ++g.counters.events;
       trigger_alone(*updates[0], list);
+    }
+  } else if (replay_slot* slot = updates.empty() ? nullptr : replay_of(list)) {
+    replay* r = &slot->way[slot->mru];
+    if (!apply_matching(*r)) {
+      note_actual();
+      r = other_match(*slot);
+    }
+    if (r != nullptr) {
+      take_replay(*r, list);
+      slot->misses = 0;
+    } else {
+      const std::uint64_t events = trigger_applied(list);
+      g.counters.events += events;
+      keep_replay(*slot, list, events);
     }
   } else {
     std::uint64_t events = 0;
@@ -415,6 +713,14 @@ void expire_timeouts() {
 
 template <bool Observed>
 void run_resumed() {
+  if (!Observed && g.direct != nullptr) {
+    // Those come first, then the processes of the run list (waiting ones, time-outs).
+    for (const direct_call* c = g.direct; c != g.direct_end; ++c) {
+      detail::g_current = c->process;
+      c->body(c->context);
+    }
+    g.direct = nullptr;
+  }
   const std::size_t n = g.runnable_count;
   g.counters.process_runs += n;
   const std::uint32_t* ids = g.runnable.get();
@@ -483,7 +789,10 @@ bool advance(const run_limits& limits, run_end& end) {
 
 namespace detail {
 
-void register_signal(signal_base& s) { g.signals.push_back(&s); }
+void register_signal(signal_base& s) {
+  scheduler_access::set_index(s, static_cast<std::uint32_t>(g.signals.size()));
+  g.signals.push_back(&s);
+}
 
 method_process& register_method(instance& owner, std::string_view name, void (*body)(void*), void* object) {
   check_elaborating(name);
@@ -511,7 +820,7 @@ void add_waiter(signal_base& s, thread_process& p) {
     // Drop the entries of finished waits before growing.
     std::erase_if(w, [](const auto& e) { return e.generation != e.process->generation(); });
   }
-  scheduler_access::add_waiter(s, p);
+  if (scheduler_access::add_waiter(s, p)) ++g.waited_signals;
 }
 
 }  // namespace detail
@@ -539,6 +848,7 @@ std::uint64_t delta() { return g.delta; }
 bool initialised() { return g.initialised; }
 const statistics& stats() { return g.counters; }
 void set_observer(observer* o) { g.obs = o; }
+void set_cycle_replay(bool on) { g.replay_on = on; }
 observer* current_observer() { return g.obs; }
 const std::vector<std::unique_ptr<process_base>>& processes() { return g.processes; }
 const std::vector<signal_base*>& signals() { return g.signals; }
@@ -572,6 +882,16 @@ void reset() {
   g.calls.reset();
   g.rescheduled.reset();
   g.held_cycle.reset();
+  g.held_log.reset();
+  g.replays.clear();
+  g.update_store.clear();
+  g.call_store.clear();
+  g.id_store.clear();
+  g.actual.clear();
+  g.direct = nullptr;
+  g.alone_calls.clear();
+  g.waited_signals = 0;
+  g.replay_on = true;
   g.timeouts.clear();
   g.next_timeout = no_timeout;
   g.timeout_seq = 0;

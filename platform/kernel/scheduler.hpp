@@ -61,6 +61,7 @@ struct statistics {
   std::uint64_t process_runs = 0;    // runs and resumptions (initialisation included)
   std::uint64_t signal_updates = 0;  // transactions applied
   std::uint64_t events = 0;          // updates that changed a value
+  std::uint64_t replayed_cycles = 0; // cycles whose wakes were taken from a record (set_cycle_replay)
 };
 const statistics& stats();
 
@@ -75,6 +76,12 @@ public:
 };
 void set_observer(observer* o);
 observer* current_observer();
+
+// A cycle with the same updates, in the same order and with the same events, as an earlier
+// cycle that began with the same signal makes the same wakes: the kernel keeps what such a
+// cycle did and takes its wakes from there (on by default, and after reset). Off: every
+// cycle walks the sensitivity lists. The results are the same either way.
+void set_cycle_replay(bool on);
 
 // Every registered process, in registration order.
 const std::vector<std::unique_ptr<process_base>>& processes();

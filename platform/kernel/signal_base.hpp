@@ -229,9 +229,11 @@ private:
   process_base* driver_ = nullptr;
   const sensitivity* sensitive_ = nullptr;  // the sensitivity list's entries
   std::uint32_t n_sensitive_ = 0;
+  std::uint32_t index_ = ~std::uint32_t{0};  // position in declaration order (none: not declared)
   std::uint16_t value_offset_ = 0, value_stride_ = 0;
   bool pending_ = false;
   bool has_waiters_ = false;
+  bool waited_on_ = false;  // a process has waited on it at some time
   bool held_ready_ = false;  // cold_->held is filled in
   layout layout_ = layout::other;
 

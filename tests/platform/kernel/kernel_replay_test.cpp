@@ -1,0 +1,152 @@
+// Cycles taken from records: a cycle that repeats an earlier one's updates and events takes
+// its wakes from a record of it. The run must be the one in which every cycle walks the
+// sensitivity lists: same values, same order of runs, same activity, same counts.
+#include <algorithm>
+#include <array>
+
+#include "kernel_test_support.hpp"
+
+namespace {
+
+// A clock that toggles `tick` and then `clk` in the same cycle (so that rising and falling
+// edges have the same update list), inputs changed off the edges from a pseudo-random
+// sequence (values that repeat give update lists that differ from period to period), a
+// combinational stage, a register, a follower with a held clock wake that re-schedules its
+// output, a watcher of all of them, and a thread that starts waiting on a stage output once
+// that output's cycles have been recorded.
+struct replay_design {
+  KernelTest* t;
+  kernel::signal<std_ulogic> tick, clk, p, q, r, s;
+  std::array<kernel::signal<std_ulogic>, 4> in;
+  int edge_calls = 0, rising_edges = 0;
+
+  replay_design(KernelTest* test, kernel::instance& inst)
+      : t(test), tick(inst, "tick", '0'_sl), clk(inst, "clk", '0'_sl), p(inst, "p", '0'_sl), q(inst, "q", '0'_sl),
+        r(inst, "r", '0'_sl), s(inst, "s", '1'_sl) {
+    for (std::size_t k = 0; k < in.size(); ++k) in[k].declare(inst, "in" + std::to_string(k), '0'_sl);
+    kernel::add_thread(inst, "clock", clock());
+    kernel::add_thread(inst, "source", source());
+    kernel::add_thread(inst, "late", late());
+    kernel::method_process& comb = kernel::add_method<&replay_design::comb>(this, inst, "comb", in[0], in[1], in[2], in[3]);
+    p.declare_driver(comb);
+    q.declare_driver(comb);
+    kernel::method_process& edge = kernel::add_method<&replay_design::edge>(this, inst, "edge", tick, clk, p);
+    edge.wake_on(tick, kernel::wake::held).wake_on(clk, kernel::wake::rising).wake_on(p, kernel::wake::held);
+    r.declare_driver(edge);
+    kernel::method_process& follow = kernel::add_method<&replay_design::follow>(this, inst, "follow", p, clk);
+    follow.wake_on(clk, kernel::wake::held).reschedules(s);
+    kernel::add_method<&replay_design::watch>(this, inst, "watch", q, r, s, clk);
+  }
+  kernel::task clock() {
+    for (;;) {
+      tick.assign(~tick.read());
+      clk.assign(~clk.read());
+      co_await kernel::wait_for(5 * kernel::ns);
+    }
+  }
+  kernel::task source() {
+    std::uint32_t x = 12345;
+    co_await kernel::wait_for(2 * kernel::ns);
+    for (;;) {
+      x = x * 1103515245u + 12345u;
+      // Mostly one pattern, sometimes others: some inputs keep their value, so they are
+      // not updated and the list is shorter.
+      const std::uint32_t bits = (x >> 16) % 4 == 0 ? (x >> 20) : 0b0101;
+      for (std::size_t k = 0; k < in.size(); ++k) in[k].assign(((bits >> k) & 1) != 0 ? '1'_sl : '0'_sl);
+      co_await kernel::wait_for(4 * kernel::ns);  // off the edges at 0 and 5 ns too
+      in[0].assign(~in[0].read());
+      co_await kernel::wait_for(6 * kernel::ns);
+    }
+  }
+  kernel::task late() {
+    co_await kernel::wait_for(400 * kernel::ns);
+    for (;;) {
+      co_await kernel::wait_on(p);
+      t->note(std::string("late p=") + to_char(p.read()));
+    }
+  }
+  void comb() {
+    p.assign(in[0].read() ^ in[1].read());
+    q.assign(in[2].read() & in[3].read());
+  }
+  void edge() {
+    ++edge_calls;
+    if (!rising_edge(clk)) return;
+    ++rising_edges;
+    r.assign(p.read());
+  }
+  void follow() { s.assign(~p.read()); }
+  void watch() {
+    t->note(std::string("q=") + to_char(q.read()) + " r=" + to_char(r.read()) + " s=" + to_char(s.read()) +
+            (s.active() ? " s active" : "") + (rising_edge(clk) ? " rising" : ""));
+  }
+};
+
+struct outcome {
+  std::vector<std::string> log;
+  kernel::statistics stats;
+  int edge_calls, rising_edges;
+};
+
+outcome run_design(KernelTest& t, bool replay) {
+  kernel::reset();
+  kernel::set_cycle_replay(replay);
+  t.top = &kernel::create_root("top", "top");
+  t.log.clear();
+  auto& u = kernel::make_unit<replay_design>(&t, *t.top);
+  t.run_until(1000 * kernel::ns);
+  return {t.log, kernel::stats(), u.edge_calls, u.rising_edges};
+}
+
+TEST_F(KernelTest, CyclesTakenFromRecordsRunAsTheWalkedOnes) {
+  const outcome walked = run_design(*this, false);
+  const outcome replayed = run_design(*this, true);
+  EXPECT_EQ(walked.stats.replayed_cycles, 0u);
+  EXPECT_GT(replayed.stats.replayed_cycles, 100u);
+  EXPECT_EQ(replayed.log, walked.log);
+  EXPECT_EQ(replayed.stats.process_runs, walked.stats.process_runs);
+  EXPECT_EQ(replayed.stats.signal_updates, walked.stats.signal_updates);
+  EXPECT_EQ(replayed.stats.events, walked.stats.events);
+  EXPECT_EQ(replayed.stats.cycles, walked.stats.cycles);
+  EXPECT_EQ(replayed.stats.delta_cycles, walked.stats.delta_cycles);
+  // A falling edge has the same update list as a rising one, but calls nothing.
+  EXPECT_EQ(replayed.edge_calls, walked.edge_calls);
+  EXPECT_EQ(replayed.edge_calls, 1 + replayed.rising_edges);
+  EXPECT_EQ(replayed.rising_edges, 101);  // at 0 ns and every 10 ns up to 1000 ns
+  // The follower's held clock wakes make s active; the late waiter sees p's events.
+  const auto seen = [&](const std::string& what) {
+    return std::count_if(replayed.log.begin(), replayed.log.end(),
+                         [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  };
+  EXPECT_GT(seen("s active"), 100);
+  EXPECT_GT(seen("late p="), 50);
+}
+
+// A process listed twice for a signal that changes alone in its cycle runs once per event.
+TEST_F(KernelTest, AProcessListedTwiceForALoneEventRunsOnce) {
+  struct unit {
+    clock_gen gen;
+    int calls = 0;
+    explicit unit(kernel::instance& inst) : gen(inst, 10 * kernel::ns) {
+      kernel::add_method<&unit::on_clk>(this, inst, "twice", gen.clk, gen.clk);
+    }
+    void on_clk() { ++calls; }
+  };
+  auto& u = kernel::make_unit<unit>(*top);
+  run_until(95 * kernel::ns);
+  EXPECT_EQ(u.calls, 1 + 20);  // initialisation and the edges at 0, 5, ..., 95 ns
+  // Initialisation, the clock thread's time-outs at 5, ..., 95 ns and the calls of the edges.
+  EXPECT_EQ(kernel::stats().process_runs, 2 + 19 + 20);
+}
+
+// reset() turns replay back on: a design that switched it off does not leave it off.
+TEST_F(KernelTest, ResetTurnsCycleReplayBackOn) {
+  run_design(*this, false);
+  kernel::reset();
+  top = &kernel::create_root("top", "top");
+  kernel::make_unit<replay_design>(this, *top);
+  run_until(200 * kernel::ns);
+  EXPECT_GT(kernel::stats().replayed_cycles, 0u);
+}
+
+}  // namespace
