@@ -14,15 +14,17 @@ namespace kernel {
 // The scheduler's access to the bookkeeping fields of signals and processes.
 class scheduler_access {
 public:
-  // The update step of s: true when its value changed.
-  static bool apply(signal_base& s) {
+  // What the update step of a signal did: no event, an event, an event that is a rising edge.
+  enum : std::uint8_t { no_event = 0, changed = 1, rising = 3 };
+  // The update step of s: what it did (no_event, that is 0, when the value stayed).
+  static std::uint8_t apply(signal_base& s) {
     s.pending_ = false;
     // The most common kind first.
-    if (s.layout_ == signal_base::layout::words_now) return apply_words<false>(s);
+    if (s.layout_ == signal_base::layout::words_now) return apply_words<false>(s) ? changed : no_event;
     switch (s.layout_) {
-      case signal_base::layout::words: return apply_words<true>(s);
-      case signal_base::layout::logic: return apply_logic(s);
-      default: return s.apply();
+      case signal_base::layout::words: return apply_words<true>(s) ? changed : no_event;
+      case signal_base::layout::logic: return apply_logic(s) ? (s.rose_ ? rising : changed) : no_event;
+      default: return !s.apply() ? no_event : s.rose_ ? rising : changed;
     }
   }
   static char* values(signal_base& s) { return reinterpret_cast<char*>(&s) + s.value_offset_; }
@@ -252,11 +254,15 @@ struct replay {
   std::uint64_t last_used = 0;  // the cycle it was last recorded or taken in
 };
 
-// A signal just updated, as a record keeps it: its address, plus 1 when the update was an
-// event, plus 2 more when that event was a rising edge (which wakes other processes).
-inline std::uintptr_t update_image(const signal_base& s, bool changed) {
-  const std::uintptr_t kind = changed ? 1 + 2 * std::uintptr_t{scheduler_access::rose(s)} : 0;
-  return reinterpret_cast<std::uintptr_t>(&s) | kind;
+// A signal just updated, as a record keeps it: its address plus what its update step did
+// (scheduler_access::apply: 1 for an event, 3 for a rising edge, which wakes other processes).
+inline std::uintptr_t update_image(const signal_base& s, std::uint8_t applied) {
+  return reinterpret_cast<std::uintptr_t>(&s) | applied;
+}
+inline std::uintptr_t update_image(const signal_base& s) {
+  return update_image(s, !s.event()                 ? scheduler_access::no_event
+                         : scheduler_access::rose(s) ? scheduler_access::rising
+                                                     : scheduler_access::changed);
 }
 
 // The records of the cycles whose update list starts with one signal: a few, since which
@@ -530,8 +536,8 @@ void initialise() {
 
 // The record of the cycle whose update list starts with the current list's first signal, if
 // cycles are taken from records and this one may be.
-replay_slot* replay_of(const run_list& list) {
-  if (!g.replay_on || list.count != 0) return nullptr;
+replay_slot* replay_of() {
+  if (!g.replay_on || g.runnable_count != 0) return nullptr;
   const std::uint32_t i = scheduler_access::index(*detail::g_updates[0]);
   if (i >= g.replays.size()) return nullptr;  // not declared, or declared after initialisation
   replay_slot& slot = g.replays[i];
@@ -551,8 +557,7 @@ bool apply_matching(const replay& r) {
   bool same = true;
   for (std::size_t k = 0; k < n; ++k) {
     signal_base& s = *updates[k];
-    const bool changed = scheduler_access::apply(s);
-    same &= update_image(s, changed) == expected[k];
+    same &= update_image(s, scheduler_access::apply(s)) == expected[k];
   }
   return same;
 }
@@ -576,7 +581,7 @@ std::uint64_t trigger_applied(run_list& list) {
 // The updates just applied, as replay::updates, in g.actual.
 void note_actual() {
   g.actual.clear();
-  for (const signal_base* s : detail::g_updates) g.actual.push_back(update_image(*s, s->event()));
+  for (const signal_base* s : detail::g_updates) g.actual.push_back(update_image(*s));
 }
 
 // The slot's record other than the one apply_matching tried that matches the updates just
@@ -642,16 +647,38 @@ void keep_replay(replay_slot& slot, const run_list& list, std::uint64_t events) 
 }
 
 // Takes the cycle's wakes from r: the held runs now, the runs in the run step.
-void take_replay(replay& r, run_list& list) {
+void take_replay(replay& r) {
   r.last_used = detail::g_cycle;
-  for (std::uint32_t id : r.rescheduling) list.held_cycle[id] = list.next_cycle;
-  list.held_runs = r.held_runs;
-  list.held_transactions = r.held_transactions;
+  const std::uint64_t next_cycle = detail::g_cycle + 1;
+  for (std::uint32_t id : r.rescheduling) g.held_cycle[id] = next_cycle;
+  detail::g_quiet_transactions += r.held_transactions;
   g.counters.events += r.events;
-  g.counters.process_runs += r.calls.size;
+  g.counters.process_runs += r.held_runs + r.calls.size;
   ++g.counters.replayed_cycles;
   g.direct = r.calls.begin();
   g.direct_end = r.calls.end();
+}
+
+// The cycle's wakes from a record of the slot, or walked and recorded.
+void update_replayed(replay_slot& slot) {
+  replay* r = &slot.way[slot.mru];
+  if (!apply_matching(*r)) {
+    note_actual();
+    r = other_match(slot);
+  }
+  if (r != nullptr) {
+    take_replay(*r);
+    slot.misses = 0;
+    return;
+  }
+  run_list list{g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
+                detail::g_cycle + 1, 0, 0, g.held_log.get(), 0, false};
+  const std::uint64_t events = trigger_applied(list);
+  g.counters.events += events;
+  keep_replay(slot, list, events);
+  g.runnable_count = list.count;
+  g.counters.process_runs += list.held_runs;
+  detail::g_quiet_transactions += list.held_transactions;
 }
 
 template <bool Observed>
@@ -659,6 +686,16 @@ void update_signals() {
   auto& updates = detail::g_updates;
   g.counters.signal_updates += updates.size() + detail::g_quiet_transactions;
   detail::g_quiet_transactions = 0;
+  const bool alone = updates.size() == 1 && scheduler_access::held_ready(*updates[0]);
+  if constexpr (!Observed) {
+    if (!alone && !updates.empty()) {
+      if (replay_slot* slot = replay_of()) {
+        update_replayed(*slot);
+        updates.clear();
+        return;
+      }
+    }
+  }
   run_list list{g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
                 detail::g_cycle + 1, 0, 0, g.held_log.get(), 0, false};
   if constexpr (Observed) {
@@ -668,25 +705,11 @@ void update_signals() {
       g.obs->signal_event(*s);
       trigger<true>(*s, list);
     }
-  } else if (updates.size() == 1 && scheduler_access::held_ready(*updates[0])) {
+  } else if (alone) {
     // The only signal updated in this cycle: its event is the only one.
     if (scheduler_access::apply(*updates[0])) {
       ++g.counters.events;
       trigger_alone(*updates[0], list);
-    }
-  } else if (replay_slot* slot = updates.empty() ? nullptr : replay_of(list)) {
-    replay* r = &slot->way[slot->mru];
-    if (!apply_matching(*r)) {
-      note_actual();
-      r = other_match(*slot);
-    }
-    if (r != nullptr) {
-      take_replay(*r, list);
-      slot->misses = 0;
-    } else {
-      const std::uint64_t events = trigger_applied(list);
-      g.counters.events += events;
-      keep_replay(*slot, list, events);
     }
   } else {
     std::uint64_t events = 0;
@@ -720,8 +743,10 @@ void run_resumed() {
       c->body(c->context);
     }
     g.direct = nullptr;
+    detail::g_current = nullptr;
   }
   const std::size_t n = g.runnable_count;
+  if (n == 0) return;
   g.counters.process_runs += n;
   const std::uint32_t* ids = g.runnable.get();
   queued* state = g.state.get();
