@@ -36,12 +36,6 @@ constexpr int line_p_product = 113;
 constexpr int line_prod_reset = 117;
 constexpr int line_yout_sum = 134;
 
-// The raw code of v when every element is '0' or '1'; mask has a bit per element of v.
-inline bool binary_code(const sfixed_t& v, std::uint64_t mask, std::uint64_t& code) {
-  code = v.inline_word(0);
-  return v.inline_word(1) == mask && (v.inline_word(2) | v.inline_word(3)) == 0;
-}
-
 std::uint64_t element_mask(const sfixed_t& v) { return v.fits_inline() ? v.word_mask(0) : 0; }
 
 sfixed_t all_u(const sfixed_t& proto) {
@@ -100,12 +94,10 @@ fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics,
            x_to_out_.takes_codes() && product_.takes_codes() && product_to_out_.takes_codes() &&
            sum_.takes_codes() && sum_to_out_.takes_codes() && product_.proto().same_bounds(full_product_) &&
            sum_.proto().same_bounds(full_sum_);
-  x_mask_ = element_mask(x_format);
-  y_mask_ = element_mask(port_.y_in.read());
-  in_mask_ = element_mask(in_proto_);
-  out_mask_ = element_mask(out_proto_);
+  // Every value of at most 64 elements (their codes are one word).
   sum_mask_ = element_mask(full_sum_);
-  codes_ = codes_ && x_mask_ != 0 && y_mask_ != 0 && in_mask_ != 0 && out_mask_ != 0 && sum_mask_ != 0;
+  codes_ = codes_ && element_mask(x_format) != 0 && element_mask(port_.y_in.read()) != 0 &&
+           element_mask(in_proto_) != 0 && element_mask(out_proto_) != 0 && sum_mask_ != 0;
   hx_codes_ = codes_ && !generics_.has_in_reg;
 
   register_processes();
@@ -199,7 +191,7 @@ void fir_stage::proc_in_reg_y() {
   if (!kernel::rising_edge(port_.clk)) return;
   std::uint64_t y;
   if (codes_ && port_.srst.read() != '1'_sl && port_.in_valid.read() == '1'_sl &&
-      binary_code(port_.y_in.read(), y_mask_, y)) {
+      port_.y_in.read_code(y)) {
     yin_.assign_code(y_to_in_.code_of(y));
     y_memo_.forget();
     return;
@@ -250,7 +242,7 @@ const sfixed_t& fir_stage::x_out_requantised() {
 void fir_stage::proc_in_reg_hx() {
   if (hx_codes_) {
     std::uint64_t x;
-    if (binary_code(port_.x_in.read(), x_mask_, x) && h_memo_.holds(port_.h_in)) {
+    if (port_.x_in.read_code(x) && h_memo_.holds(port_.h_in)) {
       // hin holds the coefficient requantised when it last changed.
       xin_.assign_code(x_to_in_.code_of(x));
       hin_.reassign_held();
@@ -299,7 +291,7 @@ void fir_stage::in_reg_hx_compute() {
 bool fir_stage::pipe_codes() {
   if (generics_.has_pipe_reg && (!kernel::rising_edge(port_.clk) || port_.srst.read() == '1'_sl)) return false;
   std::uint64_t x, h;
-  if (!binary_code(xin_.read(), in_mask_, x) || !binary_code(hin_.read(), in_mask_, h)) return false;
+  if (!xin_.read_code(x) || !hin_.read_code(h)) return false;
   prod_.assign_code(product_to_out_.code_of(product_.code_of(x, h)));
   p_valid_.assign(valid_.read());
   product_memo_.forget();
@@ -341,7 +333,7 @@ void fir_stage::compute_product() {
 // name: on a clock or reset event it recomputes the same value, which causes no event.
 void fir_stage::proc_out_reg() {
   std::uint64_t y, p;
-  if (codes_ && binary_code(yin_.read(), in_mask_, y) && binary_code(prod_.read(), out_mask_, p)) {
+  if (codes_ && yin_.read_code(y) && prod_.read_code(p)) {
     port_.y_out.assign_code(sum_to_out_.code_of(sum_.code_of(y, p) & sum_mask_));
     port_.out_valid.assign(p_valid_.read());
     sum_memo_.forget();

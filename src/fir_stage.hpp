@@ -99,8 +99,8 @@ private:
   fir_stage_generics generics_;
   bool codes_ = false;  // values are computed as raw codes where they are all binary
   bool hx_codes_ = false;  // and proc_in_reg_hx has no registers
-  // A bit per element of x_in, y_in, the input and output formats and the full sum.
-  std::uint64_t x_mask_ = 0, y_mask_ = 0, in_mask_ = 0, out_mask_ = 0, sum_mask_ = 0;
+  // A bit per element of the full sum.
+  std::uint64_t sum_mask_ = 0;
   // Whole runs of proc_in_reg_hx (without input registers) and of proc_out_reg.
   memo hx_memo_, out_memo_;
   // The last requantised inputs, the full-width product and sum: their memos.

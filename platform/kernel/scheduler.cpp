@@ -34,9 +34,20 @@ public:
     constexpr std::size_t bytes = 4 * sizeof(std::uint64_t);
     char* cur = values(s);
     const char* next = cur + s.value_stride_;
-    if (std::memcmp(cur, next, bytes) == 0) return false;
-    if constexpr (KeepLast) std::memcpy(cur + 2 * s.value_stride_, cur, bytes);
-    std::memcpy(cur, next, bytes);
+    if (s.code_now_ && s.code_next_) {
+      // Both all binary: the other three words are the same in both.
+      std::uint64_t now_code, next_code;
+      std::memcpy(&now_code, cur, sizeof now_code);
+      std::memcpy(&next_code, next, sizeof next_code);
+      if (now_code == next_code) return false;
+      if constexpr (KeepLast) std::memcpy(cur + 2 * s.value_stride_, cur, bytes);
+      std::memcpy(cur, &next_code, sizeof next_code);
+    } else {
+      if (std::memcmp(cur, next, bytes) == 0) return false;
+      if constexpr (KeepLast) std::memcpy(cur + 2 * s.value_stride_, cur, bytes);
+      std::memcpy(cur, next, bytes);
+      s.code_now_ = s.code_next_;
+    }
     s.event_cycle_ = detail::g_cycle;
     return true;
   }

@@ -120,14 +120,25 @@ public:
       bind_layout(layout::logic, &cur_, sizeof(T));
     } else if constexpr (detail::is_logic_array<T>) {
       // The bounds are fixed for good: a value of at most 64 elements keeps its words inline.
-      if (cur_.fits_inline() && static_cast<const void*>(cur_.plane(0)) == static_cast<const void*>(&cur_))
+      if (cur_.fits_inline() && static_cast<const void*>(cur_.plane(0)) == static_cast<const void*>(&cur_)) {
         bind_layout(layout::words, &cur_, sizeof(T));
+        code_words_ = true;
+      }
       code_mask_ = cur_.fits_inline() ? cur_.word_mask(0) : 0;
+      note_codes();
     }
     declare_base(owner, name);
   }
 
   const T& read() const { return cur_; }
+  // The raw code of the current value (element at the low index = bit 0) when the signal's
+  // value is at most 64 elements, all '0' or '1'; false otherwise.
+  bool read_code(std::uint64_t& code) const
+    requires detail::is_logic_array<T>
+  {
+    code = cur_.inline_word(0);
+    return code_now_;
+  }
   // The value before the last event (the initial value while there was none).
   const T& last_value() const {
     if (!keeps_last_) [[unlikely]] detail::no_last_value(*this);
@@ -154,6 +165,7 @@ public:
       return;
     }
     detail::copy_value(next_, v);
+    if constexpr (detail::is_logic_array<T>) code_next_ = code_words_ && next_.all_binary();
     mark_pending();
   }
 
@@ -172,12 +184,12 @@ public:
   void assign_code(std::uint64_t code)
     requires detail::is_logic_array<T>
   {
-    if (!pending() && cur_.inline_word(0) == code && cur_.inline_word(1) == code_mask_ &&
-        (cur_.inline_word(2) | cur_.inline_word(3)) == 0) {
+    if (!pending() && code_now_ && cur_.inline_word(0) == code) {
       mark_quiet();
       return;
     }
     next_.set_inline_code(code, code_mask_);
+    code_next_ = code_words_;
     mark_pending();
   }
 
@@ -188,6 +200,7 @@ public:
     detail::copy_value(next_, v);
     detail::copy_value(cur_, v);
     detail::copy_value(last_, v);
+    note_codes();
   }
   // Arrays: every element of value, last value and driving value set to v.
   void force_fill(std_logic_1164::std_ulogic v)
@@ -196,6 +209,7 @@ public:
     cur_.fill(v);
     last_.fill(v);
     next_.fill(v);
+    note_codes();
   }
 
   std::string image() const override { return detail::image_of(cur_); }
@@ -216,18 +230,28 @@ private:
     }
   }
 
+  // code_now_ and code_next_ from the values (a value set without a transaction).
+  void note_codes() {
+    if constexpr (detail::is_logic_array<T>) {
+      code_now_ = code_words_ && cur_.all_binary();
+      code_next_ = code_words_ && next_.all_binary();
+    }
+  }
+
   // The update step of the values the scheduler does not update itself (see bind_layout).
   bool apply() override {
     active_cycle_ = detail::g_cycle;
     if (detail::same_value(next_, cur_)) return false;
     if (keeps_last_) detail::copy_value(last_, cur_);
     detail::copy_value(cur_, next_);
+    code_now_ = code_next_;
     event_cycle_ = detail::g_cycle;
     if constexpr (std::is_same_v<T, std_logic_1164::std_ulogic>) rose_ = std_logic_1164::rising_edge(true, cur_, last_);
     return true;
   }
 
   std::uint64_t code_mask_ = 0;  // arrays of at most 64 elements: a bit per element
+  bool code_words_ = false;      // the value is its plane words (see signal_base::code_now_)
   // In this order: the update step reads them as the current, the driving and the last value.
   T cur_{};
   T next_{};

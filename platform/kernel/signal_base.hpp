@@ -242,6 +242,11 @@ protected:
   bool rose_ = false;
   // False after drop_last_value: the update step does not keep the value it replaces.
   bool keeps_last_ = true;
+  // For a signal whose value is its four plane words (layout words): the current and the
+  // driving value are all '0' and '1', so that the first word is the whole value (the others
+  // are fixed by the bounds) and reading, assigning and updating it is a one-word operation.
+  bool code_now_ = false;
+  bool code_next_ = false;
   // The declaration behind signal<T>::drop_last_value.
   void drop_last();
 

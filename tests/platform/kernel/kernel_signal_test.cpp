@@ -170,6 +170,56 @@ TEST_F(KernelTest, SignalWithoutLastValueUpdatesAsBefore) {
   }
 }
 
+// Values given as codes and as arrays, binary or not, follow each other: every update is an
+// event exactly when the value changes, and the code is readable exactly while the value is
+// all '0' and '1' (with and without a kept last value).
+TEST_F(KernelTest, CodesAndOtherValuesFollowEachOther) {
+  struct unit {
+    kernel::signal<logic_array> s;
+    std::vector<std::string> seen;
+    explicit unit(kernel::instance& inst) : s(inst, "s", logic_array::from_string("0101")) {
+      kernel::add_thread(inst, "driver", driver());
+      kernel::add_method<&unit::watch>(this, inst, "watch", s);
+    }
+    kernel::task driver() {
+      s.assign_code(0b0101);  // the value held: no event
+      co_await kernel::wait_for(1 * kernel::ns);
+      s.assign_code(0b0011);
+      co_await kernel::wait_for(1 * kernel::ns);
+      s.assign(logic_array::from_string("00U1"));
+      co_await kernel::wait_for(1 * kernel::ns);
+      s.assign_code(0b0001);
+      co_await kernel::wait_for(1 * kernel::ns);
+      s.assign(logic_array::from_string("0001"));  // the same value as an array: no event
+      co_await kernel::wait_for(1 * kernel::ns);
+      s.assign(logic_array::from_string("1000"));
+      co_await kernel::wait_for(1 * kernel::ns);
+      s.assign_code(0b1000);  // no event
+      co_await kernel::wait_for(1 * kernel::ns);
+      s.assign(logic_array::from_string("100H"));  // not '0' and '1' only
+      co_await kernel::wait_for(1 * kernel::ns);
+      s.assign_code(0b1001);
+      co_await kernel::wait_forever();
+    }
+    void watch() {
+      std::uint64_t code = 0;
+      const bool binary = s.read_code(code);
+      seen.push_back(s.read().image() + (binary ? " code " + std::to_string(code) : ""));
+    }
+  };
+  for (const bool keep_last : {true, false}) {
+    kernel::reset();
+    top = &kernel::create_root("top", "top");
+    auto& u = kernel::make_unit<unit>(*top);
+    if (!keep_last) u.s.drop_last_value();
+    kernel::run();
+    const std::vector<std::string> expected = {"0101 code 5", "0011 code 3", "00U1", "0001 code 1",
+                                               "1000 code 8", "100H",         "1001 code 9"};
+    EXPECT_EQ(u.seen, expected) << "keep_last " << keep_last;
+    EXPECT_EQ(kernel::stats().events, 6u);
+  }
+}
+
 using KernelDeathTest = KernelTest;
 
 TEST_F(KernelDeathTest, LastValueOfASignalThatDroppedItIsFatal) {
