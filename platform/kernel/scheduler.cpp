@@ -194,12 +194,6 @@ struct direct_call {
   process_base* process;
 };
 
-// What a cycle did after its updates. A cycle with the same updates in the same order and
-// the same events wakes the same processes in the same order and makes the same held runs
-// (the sensitivity lists and wake kinds are fixed at elaboration), so it takes them from a
-// record of an earlier such cycle instead of walking the sensitivity lists: the cycles of a
-// steady clock period repeat period after period. Cycles in which waiting processes resume
-// are not recorded (a thread's waits change from one wait to the next).
 // Room for records, allocated once at initialisation: a record takes a piece and keeps it
 // (one that needs more takes a new piece), so that recording never allocates; once the room
 // is used up, no further record is made.
@@ -248,6 +242,12 @@ struct record_array {
   }
 };
 
+// What a cycle did after its updates. A cycle with the same updates in the same order and
+// the same events wakes the same processes in the same order and makes the same held runs
+// (the sensitivity lists and wake kinds are fixed at elaboration), so it takes them from a
+// record of an earlier such cycle instead of walking the sensitivity lists: the cycles of a
+// steady clock period repeat period after period. Cycles in which waiting processes resume
+// are not recorded (a thread's waits change from one wait to the next).
 struct replay {
   // Each update's signal address and what happened to it (see update_image).
   record_array<std::uintptr_t> updates;
