@@ -104,11 +104,7 @@ TEST_F(KernelTest, CyclesTakenFromRecordsRunAsTheWalkedOnes) {
   EXPECT_EQ(walked.stats.replayed_cycles, 0u);
   EXPECT_GT(replayed.stats.replayed_cycles, 100u);
   EXPECT_EQ(replayed.log, walked.log);
-  EXPECT_EQ(replayed.stats.process_runs, walked.stats.process_runs);
-  EXPECT_EQ(replayed.stats.signal_updates, walked.stats.signal_updates);
-  EXPECT_EQ(replayed.stats.events, walked.stats.events);
-  EXPECT_EQ(replayed.stats.cycles, walked.stats.cycles);
-  EXPECT_EQ(replayed.stats.delta_cycles, walked.stats.delta_cycles);
+  expect_same_counts(replayed.stats, walked.stats);
   // A falling edge has the same update list as a rising one, but calls nothing.
   EXPECT_EQ(replayed.edge_calls, walked.edge_calls);
   EXPECT_EQ(replayed.edge_calls, 1 + replayed.rising_edges);

@@ -35,6 +35,15 @@ public:
   std::vector<std::string> log;
 };
 
+// The counts of two runs that must be indistinguishable (cycles taken from records aside).
+inline void expect_same_counts(const kernel::statistics& got, const kernel::statistics& want) {
+  EXPECT_EQ(got.process_runs, want.process_runs);
+  EXPECT_EQ(got.signal_updates, want.signal_updates);
+  EXPECT_EQ(got.events, want.events);
+  EXPECT_EQ(got.delta_cycles, want.delta_cycles);
+  EXPECT_EQ(got.cycles, want.cycles);
+}
+
 // A clock: toggles clk every half period, the first rising edge in delta 1 of time 0.
 struct clock_gen {
   kernel::signal<std_ulogic> clk;

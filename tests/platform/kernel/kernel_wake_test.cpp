@@ -87,11 +87,7 @@ TEST_F(KernelTest, DeclaredWakesChangeNothingButTheCalls) {
   const outcome declared = run_design(*this, true);
   ASSERT_FALSE(plain.log.empty());
   EXPECT_EQ(declared.log, plain.log);
-  EXPECT_EQ(declared.stats.process_runs, plain.stats.process_runs);
-  EXPECT_EQ(declared.stats.signal_updates, plain.stats.signal_updates);
-  EXPECT_EQ(declared.stats.events, plain.stats.events);
-  EXPECT_EQ(declared.stats.delta_cycles, plain.stats.delta_cycles);
-  EXPECT_EQ(declared.stats.cycles, plain.stats.cycles);
+  expect_same_counts(declared.stats, plain.stats);
   // Every clock edge and every change of d woke the register; only the initialisation and
   // the rising edges called it.
   EXPECT_EQ(declared.reg_calls, 1 + 9);  // edges at 0, 10, ..., 80 ns
