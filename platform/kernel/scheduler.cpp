@@ -221,48 +221,49 @@ private:
   std::size_t size_ = 0, used_ = 0;
 };
 
-// A record's array, in a piece of a record_store.
+// Takes room for n elements for a record's array from store, unless the room it has (at
+// data, room elements) is enough already; false when the store has no room left.
 template <class T>
-struct record_array {
-  T* data = nullptr;
-  std::size_t size = 0, room = 0;
-  const T* begin() const { return data; }
-  const T* end() const { return data + size; }
-  // Makes room for n elements (size n); false when the store has no room left.
-  bool fit(record_store<T>& store, std::size_t n) {
-    if (n > room) {
-      const std::size_t want = n + n / 4 + 4;  // a little more for similar cycles
-      T* p = store.take(want);
-      if (p == nullptr) return false;
-      data = p;
-      room = want;
-    }
-    size = n;
-    return true;
-  }
-};
+bool fit(record_store<T>& store, T*& data, std::uint32_t& room, std::size_t n) {
+  if (n <= room) return true;
+  const std::size_t want = n + n / 4 + 4;  // a little more for similar cycles
+  T* p = store.take(want);
+  if (p == nullptr) return false;
+  data = p;
+  room = static_cast<std::uint32_t>(want);
+  return true;
+}
 
 // What a cycle did after its updates. A cycle with the same updates in the same order and
 // the same events wakes the same processes in the same order and makes the same held runs
 // (the sensitivity lists and wake kinds are fixed at elaboration), so it takes them from a
 // record of an earlier such cycle instead of walking the sensitivity lists: the cycles of a
 // steady clock period repeat period after period. Cycles in which waiting processes resume
-// are not recorded (a thread's waits change from one wait to the next).
-struct replay {
+// are not recorded (a thread's waits change from one wait to the next). One cache line: the
+// arrays lie in record stores.
+struct alignas(64) replay {
   // Each update's signal address and what happened to it (see update_image).
-  record_array<std::uintptr_t> updates;
-  record_array<direct_call> calls;  // the processes the cycle runs, in order
-  // Its held runs: their number, and the ids of those that re-schedule signals (which are
-  // then active in the next cycle: see held_cycle).
-  std::uint64_t held_runs = 0;
-  record_array<std::uint32_t> rescheduling;
-  std::uint64_t events = 0;
-  std::uint64_t held_transactions = 0;
-  bool valid = false;
+  std::uintptr_t* updates = nullptr;
+  direct_call* calls = nullptr;  // the processes the cycle runs, in order
+  // The ids of the held runs that re-schedule signals (which are then active in the next
+  // cycle: see held_cycle).
+  std::uint32_t* rescheduling = nullptr;
+  std::uint32_t n_updates = 0, n_calls = 0, n_rescheduling = 0;
+  std::uint32_t held_runs = 0;  // all its held runs
+  std::uint32_t events = 0;
+  std::uint32_t held_transactions = 0;
   // The number of signals ever waited on when it was recorded: while that number stays, none
   // of the signals that changed in it has waiting processes.
   std::uint32_t waited_signals = 0;
-  std::uint64_t last_used = 0;  // the cycle it was last recorded or taken in
+  std::uint32_t last_used = 0;  // the cycle it was last recorded or taken in (its low bits)
+  bool valid = false;
+};
+
+static_assert(sizeof(replay) == 64);
+
+// The room each array of a record has in its store (used only when recording).
+struct replay_room {
+  std::uint32_t updates = 0, calls = 0, rescheduling = 0;
 };
 
 // A signal just updated, as a record keeps it: its address plus what its update step did
@@ -276,17 +277,17 @@ inline std::uintptr_t update_image(const signal_base& s) {
                                                      : scheduler_access::changed);
 }
 
-// The records of the cycles whose update list starts with one signal: a few, since which
-// values repeat (an assignment of the value held is no update) varies from period to period.
+// The records of the cycles whose update list starts with one signal: a few (replay_ways),
+// since which values repeat (an assignment of the value held is no update) varies from
+// period to period. The records themselves are kept apart, replay_ways per signal.
+constexpr std::size_t replay_ways = 4;
 struct replay_slot {
-  static constexpr std::size_t ways = 4;
-  replay way[ways];
   std::uint8_t mru = 0;  // the record taken or made last
   // Cycles in a row that matched no record; past a limit the signal's cycles are no longer
   // recorded (they do not repeat).
-  std::uint32_t misses = 0;
+  std::uint16_t misses = 0;
 };
-constexpr std::uint32_t replay_miss_limit = 64;
+constexpr std::uint16_t replay_miss_limit = 64;
 
 struct state {
   time_fs now = 0;
@@ -313,7 +314,9 @@ struct state {
   std::vector<signal_base::sensitivity> sensitivity;  // every signal's entries, packed
   // Cycles taken from what an earlier, identical cycle did (see replay), by signal index.
   bool replay_on = true;
-  std::vector<replay_slot> replays;
+  std::vector<replay_slot> slots;   // by signal index
+  std::vector<replay> records;      // replay_ways per signal index
+  std::vector<replay_room> rooms;   // the same
   record_store<std::uintptr_t> update_store;
   record_store<direct_call> call_store;
   record_store<std::uint32_t> id_store;
@@ -495,8 +498,9 @@ void initialise() {
   g.rescheduled = std::make_unique<std::uint32_t[]>(n);
   g.held_cycle = std::make_unique<std::uint64_t[]>(n);
   g.held_log = std::make_unique<std::uint32_t[]>(n);
-  g.replays.clear();
-  g.replays.resize(g.signals.size());
+  g.slots.assign(g.signals.size(), replay_slot{});
+  g.records.assign(replay_ways * g.signals.size(), replay{});
+  g.rooms.assign(replay_ways * g.signals.size(), replay_room{});
   for (std::size_t id = 0; id < n; ++id) {
     process_base& p = *g.processes[id];
     g.state[id] = queued::no;
@@ -545,14 +549,14 @@ void initialise() {
 // Nothing assigns while the signals update, so the list is walked in place and emptied
 // before the processes run and fill it again.
 
-// The record of the cycle whose update list starts with the current list's first signal, if
-// cycles are taken from records and this one may be.
-replay_slot* replay_of() {
-  if (!g.replay_on || g.runnable_count != 0) return nullptr;
+// The index of the slot of the current list's first signal, if cycles are taken from records
+// and this one may be; no_slot otherwise.
+constexpr std::uint32_t no_slot = ~std::uint32_t{0};
+std::uint32_t replay_of() {
+  if (!g.replay_on || g.runnable_count != 0) return no_slot;
   const std::uint32_t i = scheduler_access::index(*detail::g_updates[0]);
-  if (i >= g.replays.size()) return nullptr;  // not declared, or declared after initialisation
-  replay_slot& slot = g.replays[i];
-  return slot.misses < replay_miss_limit ? &slot : nullptr;
+  if (i >= g.slots.size()) return no_slot;  // not declared, or declared after initialisation
+  return g.slots[i].misses < replay_miss_limit ? i : no_slot;
 }
 
 // The update step of every signal in the list; true when the list and its events are those
@@ -560,11 +564,11 @@ replay_slot* replay_of() {
 bool apply_matching(const replay& r) {
   auto& updates = detail::g_updates;
   const std::size_t n = updates.size();
-  if (!r.valid || r.updates.size != n || r.waited_signals != g.waited_signals) {
+  if (!r.valid || r.n_updates != n || r.waited_signals != g.waited_signals) {
     for (signal_base* s : updates) scheduler_access::apply(*s);
     return false;
   }
-  const std::uintptr_t* expected = r.updates.data;
+  const std::uintptr_t* expected = r.updates;
   bool same = true;
   for (std::size_t k = 0; k < n; ++k) {
     signal_base& s = *updates[k];
@@ -595,35 +599,40 @@ void note_actual() {
   for (const signal_base* s : detail::g_updates) g.actual.push_back(update_image(*s));
 }
 
-// The slot's record other than the one apply_matching tried that matches the updates just
-// applied (in g.actual), if any.
-replay* other_match(replay_slot& slot) {
+// The record of slot i other than the one apply_matching tried that matches the updates
+// just applied (in g.actual), if any.
+replay* other_match(std::uint32_t i) {
+  replay_slot& slot = g.slots[i];
+  replay* ways = &g.records[replay_ways * i];
   const std::size_t n = g.actual.size();
-  for (std::size_t w = 0; w < replay_slot::ways; ++w) {
-    replay& r = slot.way[w];
-    if (w == slot.mru || !r.valid || r.updates.size != n || r.waited_signals != g.waited_signals) continue;
-    if (std::equal(g.actual.begin(), g.actual.end(), r.updates.begin())) {
+  for (std::size_t w = 0; w < replay_ways; ++w) {
+    const replay& r = ways[w];
+    if (w == slot.mru || !r.valid || r.n_updates != n || r.waited_signals != g.waited_signals) continue;
+    if (std::equal(g.actual.begin(), g.actual.end(), r.updates)) {
       slot.mru = static_cast<std::uint8_t>(w);
-      return &r;
+      return &ways[w];
     }
   }
   return nullptr;
 }
 
-// Records what the cycle just updated did in the slot's least recently used record, unless
-// waiting processes resumed in it or a signal that changed in it was ever waited on.
-void keep_replay(replay_slot& slot, const run_list& list, std::uint64_t events) {
+// Records what the cycle just updated did in the least recently used record of slot i,
+// unless waiting processes resumed in it or a signal that changed in it was ever waited on.
+void keep_replay(std::uint32_t i, const run_list& list, std::uint64_t events) {
+  replay_slot& slot = g.slots[i];
   ++slot.misses;
   if (list.woke_waiters) return;
   for (const signal_base* s : detail::g_updates) {
     if (s->event() && scheduler_access::waited_on(*s)) return;
   }
+  replay* ways = &g.records[replay_ways * i];
   std::size_t oldest = 0;
-  for (std::size_t w = 1; w < replay_slot::ways; ++w) {
-    if (slot.way[w].last_used < slot.way[oldest].last_used) oldest = w;
+  for (std::size_t w = 1; w < replay_ways; ++w) {
+    if (ways[w].last_used < ways[oldest].last_used) oldest = w;
   }
   slot.mru = static_cast<std::uint8_t>(oldest);
-  replay& r = slot.way[oldest];
+  replay& r = ways[oldest];
+  replay_room& room = g.rooms[replay_ways * i + oldest];
   r.valid = false;
   std::size_t runs = 0, rescheduling = 0;
   const auto reschedules = [](std::uint32_t id) { return g.rescheduled[id] != 0; };
@@ -633,60 +642,64 @@ void keep_replay(replay_slot& slot, const run_list& list, std::uint64_t events) 
     if (list.state[id] != queued::held) ++runs;
     else if (reschedules(id)) ++rescheduling;
   }
-  if (!r.updates.fit(g.update_store, g.actual.size()) || !r.calls.fit(g.call_store, runs) ||
-      !r.rescheduling.fit(g.id_store, rescheduling))
+  if (!fit(g.update_store, r.updates, room.updates, g.actual.size()) || !fit(g.call_store, r.calls, room.calls, runs) ||
+      !fit(g.id_store, r.rescheduling, room.rescheduling, rescheduling))
     return;
-  std::copy(g.actual.begin(), g.actual.end(), r.updates.data);
-  r.held_runs = list.held_logged + (list.count - runs);
-  r.held_transactions = 0;
+  std::copy(g.actual.begin(), g.actual.end(), r.updates);
+  r.n_updates = static_cast<std::uint32_t>(g.actual.size());
+  r.n_calls = static_cast<std::uint32_t>(runs);
+  r.n_rescheduling = static_cast<std::uint32_t>(rescheduling);
+  r.held_runs = static_cast<std::uint32_t>(list.held_logged + (list.count - runs));
+  std::uint64_t held_transactions = 0;
   std::size_t c = 0, h = 0;
   const auto held = [&](std::uint32_t id) {
     if (!reschedules(id)) return;
-    r.rescheduling.data[h++] = id;
-    r.held_transactions += g.rescheduled[id];
+    r.rescheduling[h++] = id;
+    held_transactions += g.rescheduled[id];
   };
   std::for_each(list.held_log, list.held_log + list.held_logged, held);
   for (std::size_t k = 0; k < list.count; ++k) {
     const std::uint32_t id = list.ids[k];
     if (list.state[id] == queued::held) held(id);
-    else r.calls.data[c++] = {g.calls[id].body, g.calls[id].context, g.process_at[id]};
+    else r.calls[c++] = {g.calls[id].body, g.calls[id].context, g.process_at[id]};
   }
-  r.events = events;
+  r.held_transactions = static_cast<std::uint32_t>(held_transactions);
+  r.events = static_cast<std::uint32_t>(events);
   r.valid = true;
-  r.last_used = detail::g_cycle;
+  r.last_used = static_cast<std::uint32_t>(detail::g_cycle);
   r.waited_signals = g.waited_signals;
 }
 
 // Takes the cycle's wakes from r: the held runs now, the runs in the run step.
 void take_replay(replay& r) {
-  r.last_used = detail::g_cycle;
+  r.last_used = static_cast<std::uint32_t>(detail::g_cycle);
   const std::uint64_t next_cycle = detail::g_cycle + 1;
-  for (std::uint32_t id : r.rescheduling) g.held_cycle[id] = next_cycle;
+  for (std::uint32_t k = 0; k < r.n_rescheduling; ++k) g.held_cycle[r.rescheduling[k]] = next_cycle;
   detail::g_quiet_transactions += r.held_transactions;
   g.counters.events += r.events;
-  g.counters.process_runs += r.held_runs + r.calls.size;
+  g.counters.process_runs += r.held_runs + r.n_calls;
   ++g.counters.replayed_cycles;
-  g.direct = r.calls.begin();
-  g.direct_end = r.calls.end();
+  g.direct = r.calls;
+  g.direct_end = r.calls + r.n_calls;
 }
 
-// The cycle's wakes from a record of the slot, or walked and recorded.
-void update_replayed(replay_slot& slot) {
-  replay* r = &slot.way[slot.mru];
+// The cycle's wakes from a record of slot i, or walked and recorded.
+void update_replayed(std::uint32_t i) {
+  replay* r = &g.records[replay_ways * i + g.slots[i].mru];
   if (!apply_matching(*r)) {
     note_actual();
-    r = other_match(slot);
+    r = other_match(i);
   }
   if (r != nullptr) {
     take_replay(*r);
-    slot.misses = 0;
+    g.slots[i].misses = 0;
     return;
   }
   run_list list{g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
                 detail::g_cycle + 1, 0, 0, g.held_log.get(), 0, false};
   const std::uint64_t events = trigger_applied(list);
   g.counters.events += events;
-  keep_replay(slot, list, events);
+  keep_replay(i, list, events);
   g.runnable_count = list.count;
   g.counters.process_runs += list.held_runs;
   detail::g_quiet_transactions += list.held_transactions;
@@ -700,8 +713,8 @@ void update_signals() {
   const bool alone = updates.size() == 1 && scheduler_access::held_ready(*updates[0]);
   if constexpr (!Observed) {
     if (!alone && !updates.empty()) {
-      if (replay_slot* slot = replay_of()) {
-        update_replayed(*slot);
+      if (const std::uint32_t slot = replay_of(); slot != no_slot) {
+        update_replayed(slot);
         updates.clear();
         return;
       }
@@ -919,7 +932,9 @@ void reset() {
   g.rescheduled.reset();
   g.held_cycle.reset();
   g.held_log.reset();
-  g.replays.clear();
+  g.slots.clear();
+  g.records.clear();
+  g.rooms.clear();
   g.update_store.clear();
   g.call_store.clear();
   g.id_store.clear();
