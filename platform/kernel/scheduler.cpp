@@ -90,6 +90,8 @@ public:
   static void set_pending(signal_base& s, bool pending) { s.pending_ = pending; }
   static std::uint32_t index(const signal_base& s) { return s.index_; }
   static void set_index(signal_base& s, std::uint32_t i) { s.index_ = i; }
+  static std::uint8_t& replay_mru(signal_base& s) { return s.replay_mru_; }
+  static std::uint16_t& replay_misses(signal_base& s) { return s.replay_misses_; }
   // Notes in each entry that may hold a wake which signals can still run its process.
   static void note_upgrades(const std::vector<signal_base*>& signals, std::size_t processes) {
     std::vector<std::vector<const signal_base*>> runners(processes);
@@ -256,6 +258,9 @@ struct alignas(64) replay {
   // of the signals that changed in it has waiting processes.
   std::uint32_t waited_signals = 0;
   std::uint32_t last_used = 0;  // the cycle it was last recorded or taken in (its low bits)
+  // The record taken in the cycle after the last one taken from this record: its arrays are
+  // fetched into the cache ahead (the same cycles follow each other period after period).
+  std::uint32_t successor = ~std::uint32_t{0};
   bool valid = false;
 };
 
@@ -279,15 +284,11 @@ inline std::uintptr_t update_image(const signal_base& s) {
 
 // The records of the cycles whose update list starts with one signal: a few (replay_ways),
 // since which values repeat (an assignment of the value held is no update) varies from
-// period to period. The records themselves are kept apart, replay_ways per signal.
+// period to period. The signal notes which was used last, and the cycles in a row that
+// matched none: past a limit its cycles are no longer recorded (they do not repeat).
 constexpr std::size_t replay_ways = 4;
-struct replay_slot {
-  std::uint8_t mru = 0;  // the record taken or made last
-  // Cycles in a row that matched no record; past a limit the signal's cycles are no longer
-  // recorded (they do not repeat).
-  std::uint16_t misses = 0;
-};
 constexpr std::uint16_t replay_miss_limit = 64;
+constexpr std::uint32_t no_record = ~std::uint32_t{0};
 
 struct state {
   time_fs now = 0;
@@ -314,8 +315,10 @@ struct state {
   std::vector<signal_base::sensitivity> sensitivity;  // every signal's entries, packed
   // Cycles taken from what an earlier, identical cycle did (see replay), by signal index.
   bool replay_on = true;
-  std::vector<replay_slot> slots;   // by signal index
   std::vector<replay> records;      // replay_ways per signal index
+  std::size_t recorded_signals = 0; // the signals that have records (those of initialisation)
+  std::uint32_t taken = no_record;  // the record taken in cycle taken_cycle
+  std::uint64_t taken_cycle = 0;
   std::vector<replay_room> rooms;   // the same
   record_store<std::uintptr_t> update_store;
   record_store<direct_call> call_store;
@@ -498,8 +501,8 @@ void initialise() {
   g.rescheduled = std::make_unique<std::uint32_t[]>(n);
   g.held_cycle = std::make_unique<std::uint64_t[]>(n);
   g.held_log = std::make_unique<std::uint32_t[]>(n);
-  g.slots.assign(g.signals.size(), replay_slot{});
-  g.records.assign(replay_ways * g.signals.size(), replay{});
+  g.recorded_signals = g.signals.size();
+  g.records.assign(replay_ways * g.recorded_signals, replay{});
   g.rooms.assign(replay_ways * g.signals.size(), replay_room{});
   for (std::size_t id = 0; id < n; ++id) {
     process_base& p = *g.processes[id];
@@ -554,9 +557,10 @@ void initialise() {
 constexpr std::uint32_t no_slot = ~std::uint32_t{0};
 std::uint32_t replay_of() {
   if (!g.replay_on || g.runnable_count != 0) return no_slot;
-  const std::uint32_t i = scheduler_access::index(*detail::g_updates[0]);
-  if (i >= g.slots.size()) return no_slot;  // not declared, or declared after initialisation
-  return g.slots[i].misses < replay_miss_limit ? i : no_slot;
+  signal_base& first = *detail::g_updates[0];
+  const std::uint32_t i = scheduler_access::index(first);
+  if (i >= g.recorded_signals) return no_slot;  // not declared, or declared after initialisation
+  return scheduler_access::replay_misses(first) < replay_miss_limit ? i : no_slot;
 }
 
 // The update step of every signal in the list; true when the list and its events are those
@@ -602,14 +606,14 @@ void note_actual() {
 // The record of slot i other than the one apply_matching tried that matches the updates
 // just applied (in g.actual), if any.
 replay* other_match(std::uint32_t i) {
-  replay_slot& slot = g.slots[i];
+  std::uint8_t& mru = scheduler_access::replay_mru(*detail::g_updates[0]);
   replay* ways = &g.records[replay_ways * i];
   const std::size_t n = g.actual.size();
   for (std::size_t w = 0; w < replay_ways; ++w) {
     const replay& r = ways[w];
-    if (w == slot.mru || !r.valid || r.n_updates != n || r.waited_signals != g.waited_signals) continue;
+    if (w == mru || !r.valid || r.n_updates != n || r.waited_signals != g.waited_signals) continue;
     if (std::equal(g.actual.begin(), g.actual.end(), r.updates)) {
-      slot.mru = static_cast<std::uint8_t>(w);
+      mru = static_cast<std::uint8_t>(w);
       return &ways[w];
     }
   }
@@ -619,8 +623,8 @@ replay* other_match(std::uint32_t i) {
 // Records what the cycle just updated did in the least recently used record of slot i,
 // unless waiting processes resumed in it or a signal that changed in it was ever waited on.
 void keep_replay(std::uint32_t i, const run_list& list, std::uint64_t events) {
-  replay_slot& slot = g.slots[i];
-  ++slot.misses;
+  signal_base& first = *detail::g_updates[0];
+  ++scheduler_access::replay_misses(first);
   if (list.woke_waiters) return;
   for (const signal_base* s : detail::g_updates) {
     if (s->event() && scheduler_access::waited_on(*s)) return;
@@ -630,7 +634,7 @@ void keep_replay(std::uint32_t i, const run_list& list, std::uint64_t events) {
   for (std::size_t w = 1; w < replay_ways; ++w) {
     if (ways[w].last_used < ways[oldest].last_used) oldest = w;
   }
-  slot.mru = static_cast<std::uint8_t>(oldest);
+  scheduler_access::replay_mru(first) = static_cast<std::uint8_t>(oldest);
   replay& r = ways[oldest];
   replay_room& room = g.rooms[replay_ways * i + oldest];
   r.valid = false;
@@ -673,6 +677,18 @@ void keep_replay(std::uint32_t i, const run_list& list, std::uint64_t events) {
 // Takes the cycle's wakes from r: the held runs now, the runs in the run step.
 void take_replay(replay& r) {
   r.last_used = static_cast<std::uint32_t>(detail::g_cycle);
+  // Learn which record follows which, and fetch what the next two cycles will most likely
+  // read: the arrays of the next record (fetched itself one cycle ago), the one after it.
+  const auto self = static_cast<std::uint32_t>(&r - g.records.data());
+  if (g.taken != no_record && g.taken_cycle + 1 == detail::g_cycle) g.records[g.taken].successor = self;
+  g.taken = self;
+  g.taken_cycle = detail::g_cycle;
+  if (r.successor != no_record) {
+    const replay& next = g.records[r.successor];
+    __builtin_prefetch(next.updates);
+    __builtin_prefetch(next.calls);
+    if (next.successor != no_record) __builtin_prefetch(&g.records[next.successor]);
+  }
   const std::uint64_t next_cycle = detail::g_cycle + 1;
   for (std::uint32_t k = 0; k < r.n_rescheduling; ++k) g.held_cycle[r.rescheduling[k]] = next_cycle;
   detail::g_quiet_transactions += r.held_transactions;
@@ -685,14 +701,15 @@ void take_replay(replay& r) {
 
 // The cycle's wakes from a record of slot i, or walked and recorded.
 void update_replayed(std::uint32_t i) {
-  replay* r = &g.records[replay_ways * i + g.slots[i].mru];
+  signal_base& first = *detail::g_updates[0];
+  replay* r = &g.records[replay_ways * i + scheduler_access::replay_mru(first)];
   if (!apply_matching(*r)) {
     note_actual();
     r = other_match(i);
   }
   if (r != nullptr) {
     take_replay(*r);
-    g.slots[i].misses = 0;
+    scheduler_access::replay_misses(first) = 0;
     return;
   }
   run_list list{g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
@@ -932,7 +949,8 @@ void reset() {
   g.rescheduled.reset();
   g.held_cycle.reset();
   g.held_log.reset();
-  g.slots.clear();
+  g.taken = no_record;
+  g.recorded_signals = 0;
   g.records.clear();
   g.rooms.clear();
   g.update_store.clear();

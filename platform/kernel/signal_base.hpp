@@ -236,6 +236,10 @@ private:
   bool waited_on_ = false;  // a process has waited on it at some time
   bool held_ready_ = false;  // cold_->held is filled in
   layout layout_ = layout::other;
+  // The scheduler's records of the cycles whose update list starts with this signal: the one
+  // taken or made last, and the cycles in a row that matched none.
+  std::uint8_t replay_mru_ = 0;
+  std::uint16_t replay_misses_ = 0;
 
 protected:
   // Set by the update step of a std_ulogic signal: its last event was a rising edge.
