@@ -299,13 +299,8 @@ struct state {
   // What the cycle needs of each process, by id, in dense tables built at initialisation
   // (a few kilobytes that stay in the cache): its place in this cycle's run list, how to
   // call it, and what its held runs re-schedule.
-  struct call {
-    void (*body)(void*);
-    void* context;
-  };
   std::unique_ptr<queued[]> state;
-  std::unique_ptr<process_base*[]> process_at;
-  std::unique_ptr<call[]> calls;
+  std::unique_ptr<direct_call[]> calls;
   std::unique_ptr<std::uint32_t[]> rescheduled;  // signals re-scheduled by a held run
   std::unique_ptr<std::uint64_t[]> held_cycle;   // the cycle those signals are active in
   // The ids of the processes to run in this cycle; a process is queued at most once per
@@ -467,7 +462,7 @@ inline void trigger_alone(signal_base& s, run_list& list) {
 // plain cycle tests for an observer once.
 template <bool Observed>
 void run_process(std::uint32_t id) {
-  process_base* p = g.process_at[id];
+  process_base* p = g.calls[id].process;
   detail::g_current = p;
   if constexpr (Observed) g.obs->process_run(*p);
   g.calls[id].body(g.calls[id].context);
@@ -496,8 +491,7 @@ void initialise() {
   const std::size_t n = g.processes.size();
   g.runnable = std::make_unique<std::uint32_t[]>(n);
   g.state = std::make_unique<queued[]>(n);
-  g.process_at = std::make_unique<process_base*[]>(n);
-  g.calls = std::make_unique<state::call[]>(n);
+  g.calls = std::make_unique<direct_call[]>(n);
   g.rescheduled = std::make_unique<std::uint32_t[]>(n);
   g.held_cycle = std::make_unique<std::uint64_t[]>(n);
   g.held_log = std::make_unique<std::uint32_t[]>(n);
@@ -507,8 +501,7 @@ void initialise() {
   for (std::size_t id = 0; id < n; ++id) {
     process_base& p = *g.processes[id];
     g.state[id] = queued::no;
-    g.process_at[id] = &p;
-    g.calls[id] = {scheduler_access::body(p), scheduler_access::context(p)};
+    g.calls[id] = {scheduler_access::body(p), scheduler_access::context(p), &p};
     g.rescheduled[id] = scheduler_access::rescheduled(p);
     g.held_cycle[id] = detail::no_cycle;
   }
@@ -532,9 +525,8 @@ void initialise() {
       auto& calls = g.alone_calls[i][rising];
       for (std::uint32_t id : scheduler_access::held_wakes(*g.signals[i], rising != 0).running) {
         // A process listed twice runs once, at its first place.
-        const auto listed = [&](const direct_call& c) { return c.process == g.process_at[id]; };
-        if (std::none_of(calls.begin(), calls.end(), listed))
-          calls.push_back({g.calls[id].body, g.calls[id].context, g.process_at[id]});
+        const auto listed = [&](const direct_call& c) { return c.process == g.calls[id].process; };
+        if (std::none_of(calls.begin(), calls.end(), listed)) calls.push_back(g.calls[id]);
       }
     }
   }
@@ -665,7 +657,7 @@ void keep_replay(std::uint32_t i, const run_list& list, std::uint64_t events) {
   for (std::size_t k = 0; k < list.count; ++k) {
     const std::uint32_t id = list.ids[k];
     if (list.state[id] == queued::held) held(id);
-    else r.calls[c++] = {g.calls[id].body, g.calls[id].context, g.process_at[id]};
+    else r.calls[c++] = g.calls[id];
   }
   r.held_transactions = static_cast<std::uint32_t>(held_transactions);
   r.events = static_cast<std::uint32_t>(events);
@@ -791,8 +783,7 @@ void run_resumed() {
   g.counters.process_runs += n;
   const std::uint32_t* ids = g.runnable.get();
   queued* state = g.state.get();
-  process_base* const* process_at = g.process_at.get();
-  const state::call* calls = g.calls.get();
+  const direct_call* calls = g.calls.get();
   const std::uint64_t next_cycle = detail::g_cycle + 1;
   std::uint64_t held_transactions = 0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -805,8 +796,8 @@ void run_resumed() {
       held_transactions += g.rescheduled[id];
       continue;
     }
-    detail::g_current = process_at[id];
-    if constexpr (Observed) g.obs->process_run(*process_at[id]);
+    detail::g_current = calls[id].process;
+    if constexpr (Observed) g.obs->process_run(*calls[id].process);
     calls[id].body(calls[id].context);
   }
   detail::g_current = nullptr;
@@ -944,7 +935,6 @@ void reset() {
   g.runnable.reset();
   g.runnable_count = 0;
   g.state.reset();
-  g.process_at.reset();
   g.calls.reset();
   g.rescheduled.reset();
   g.held_cycle.reset();
