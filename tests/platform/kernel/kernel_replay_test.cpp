@@ -3,6 +3,7 @@
 // sensitivity lists: same values, same order of runs, same activity, same counts.
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "kernel_test_support.hpp"
 
@@ -133,6 +134,50 @@ TEST_F(KernelTest, AProcessListedTwiceForALoneEventRunsOnce) {
   EXPECT_EQ(u.calls, 1 + 20);  // initialisation and the edges at 0, 5, ..., 95 ns
   // Initialisation, the clock thread's time-outs at 5, ..., 95 ns and the calls of the edges.
   EXPECT_EQ(kernel::stats().process_runs, 2 + 19 + 20);
+}
+
+// Many kinds of cycle, each updating every one of many signals, in turn starting with each of
+// them: the room for records runs out, and the cycles that find none are walked.
+TEST_F(KernelTest, CyclesWithoutRoomForRecordsAreWalked) {
+  constexpr int n = 40;
+  struct unit {
+    KernelTest* t;
+    std::vector<std::unique_ptr<kernel::signal<std_ulogic>>> s;
+    explicit unit(KernelTest* test, kernel::instance& inst) : t(test) {
+      for (int k = 0; k < n; ++k) {
+        std::string name = "s";
+        name += std::to_string(k);
+        s.push_back(std::make_unique<kernel::signal<std_ulogic>>(inst, name, '0'_sl));
+      }
+      kernel::add_thread(inst, "driver", driver());
+      kernel::method_process& watch = kernel::add_method<&unit::watch>(this, inst, "watch", *s[0]);
+      for (int k = 1; k < n; ++k) watch.sensitive_to(*s[k]);
+    }
+    kernel::task driver() {
+      for (int step = 0;; ++step) {
+        for (int k = 0; k < n; ++k) s[(step + k) % n]->assign(~s[(step + k) % n]->read());
+        co_await kernel::wait_for(1 * kernel::ns);
+      }
+    }
+    void watch() { t->note(std::string("watch ") + to_char(s[0]->read())); }
+  };
+  std::vector<std::string> logs[2];
+  kernel::statistics stats[2];
+  for (const bool replay : {false, true}) {
+    kernel::reset();
+    kernel::set_cycle_replay(replay);
+    top = &kernel::create_root("top", "top");
+    log.clear();
+    kernel::make_unit<unit>(this, *top);
+    run_until(5 * n * kernel::ns);  // every kind of cycle five times
+    logs[replay] = log;
+    stats[replay] = kernel::stats();
+  }
+  EXPECT_EQ(logs[1], logs[0]);
+  expect_same_counts(stats[1], stats[0]);
+  // Records of some kinds were made and taken, but not of all (4 repeats of n kinds).
+  EXPECT_GT(stats[1].replayed_cycles, 0u);
+  EXPECT_LT(stats[1].replayed_cycles, 4u * n);
 }
 
 // reset() turns replay back on: a design that switched it off does not leave it off.
