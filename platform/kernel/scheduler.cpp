@@ -213,10 +213,6 @@ public:
     used_ += n;
     return p;
   }
-  void clear() {
-    data_.reset();
-    size_ = used_ = 0;
-  }
 
 private:
   std::unique_ptr<T[]> data_;
@@ -290,6 +286,21 @@ constexpr std::size_t replay_ways = 4;
 constexpr std::uint16_t replay_miss_limit = 64;
 constexpr std::uint32_t no_record = ~std::uint32_t{0};
 
+// Cycles taken from what an earlier, identical cycle did (see replay).
+struct cycle_records {
+  bool on = true;
+  std::size_t signals = 0;          // the signals that have records (those of initialisation)
+  std::vector<replay> records;      // replay_ways per signal index
+  std::vector<replay_room> rooms;   // the same
+  record_store<std::uintptr_t> update_store;
+  record_store<direct_call> call_store;
+  record_store<std::uint32_t> id_store;
+  std::vector<std::uintptr_t> actual;  // the current cycle's updates, as replay::updates
+  std::uint32_t taken = no_record;     // the record taken in cycle taken_cycle
+  std::uint64_t taken_cycle = 0;
+  std::uint32_t waited_signals = 0;    // the signals that processes have ever waited on
+};
+
 struct state {
   time_fs now = 0;
   std::uint64_t delta = 0;
@@ -308,17 +319,7 @@ struct state {
   std::unique_ptr<std::uint32_t[]> runnable;
   std::size_t runnable_count = 0;
   std::vector<signal_base::sensitivity> sensitivity;  // every signal's entries, packed
-  // Cycles taken from what an earlier, identical cycle did (see replay), by signal index.
-  bool replay_on = true;
-  std::vector<replay> records;      // replay_ways per signal index
-  std::size_t recorded_signals = 0; // the signals that have records (those of initialisation)
-  std::uint32_t taken = no_record;  // the record taken in cycle taken_cycle
-  std::uint64_t taken_cycle = 0;
-  std::vector<replay_room> rooms;   // the same
-  record_store<std::uintptr_t> update_store;
-  record_store<direct_call> call_store;
-  record_store<std::uint32_t> id_store;
-  std::vector<std::uintptr_t> actual;          // the current cycle's updates, as replay::updates
+  cycle_records rec;
   // The processes that run first in the current cycle, without a place in the run list (a
   // cycle taken from a record, or the only event of its cycle).
   const direct_call* direct = nullptr;
@@ -326,7 +327,6 @@ struct state {
   // The processes that the only event of its cycle runs, per signal index and kind of event
   // (see signal_base::cold::held_wakes).
   std::vector<std::array<std::vector<direct_call>, 2>> alone_calls;
-  std::uint32_t waited_signals = 0;            // signals that processes have waited on
   std::unique_ptr<std::uint32_t[]> held_log;   // the current cycle's held wakes done at once
   std::vector<timeout> timeouts;       // a heap ordered by `later`
   time_fs next_timeout = no_timeout;   // the heap front's time, kept for the per-cycle tests
@@ -495,9 +495,9 @@ void initialise() {
   g.rescheduled = std::make_unique<std::uint32_t[]>(n);
   g.held_cycle = std::make_unique<std::uint64_t[]>(n);
   g.held_log = std::make_unique<std::uint32_t[]>(n);
-  g.recorded_signals = g.signals.size();
-  g.records.assign(replay_ways * g.recorded_signals, replay{});
-  g.rooms.assign(replay_ways * g.signals.size(), replay_room{});
+  g.rec.signals = g.signals.size();
+  g.rec.records.assign(replay_ways * g.rec.signals, replay{});
+  g.rec.rooms.assign(replay_ways * g.signals.size(), replay_room{});
   for (std::size_t id = 0; id < n; ++id) {
     process_base& p = *g.processes[id];
     g.state[id] = queued::no;
@@ -513,11 +513,11 @@ void initialise() {
     }
   }
   for (signal_base* s : g.signals) scheduler_access::prepare_held_wakes(*s, g.rescheduled.get());
-  g.actual.reserve(detail::g_signal_objects);
+  g.rec.actual.reserve(detail::g_signal_objects);
   // Room for records of a few dozen cycles per signal and process.
-  g.update_store.init(32 * g.signals.size());
-  g.call_store.init(32 * n);
-  g.id_store.init(32 * n);
+  g.rec.update_store.init(32 * g.signals.size());
+  g.rec.call_store.init(32 * n);
+  g.rec.id_store.init(32 * n);
   g.alone_calls.clear();
   g.alone_calls.resize(g.signals.size());
   for (std::size_t i = 0; i < g.signals.size(); ++i) {
@@ -548,10 +548,10 @@ void initialise() {
 // and this one may be; no_slot otherwise.
 constexpr std::uint32_t no_slot = ~std::uint32_t{0};
 std::uint32_t replay_of() {
-  if (!g.replay_on || g.runnable_count != 0) return no_slot;
+  if (!g.rec.on || g.runnable_count != 0) return no_slot;
   signal_base& first = *detail::g_updates[0];
   const std::uint32_t i = scheduler_access::index(first);
-  if (i >= g.recorded_signals) return no_slot;  // not declared, or declared after initialisation
+  if (i >= g.rec.signals) return no_slot;  // not declared, or declared after initialisation
   return scheduler_access::replay_misses(first) < replay_miss_limit ? i : no_slot;
 }
 
@@ -560,7 +560,7 @@ std::uint32_t replay_of() {
 bool apply_matching(const replay& r) {
   auto& updates = detail::g_updates;
   const std::size_t n = updates.size();
-  if (!r.valid || r.n_updates != n || r.waited_signals != g.waited_signals) {
+  if (!r.valid || r.n_updates != n || r.waited_signals != g.rec.waited_signals) {
     for (signal_base* s : updates) scheduler_access::apply(*s);
     return false;
   }
@@ -589,22 +589,22 @@ std::uint64_t trigger_applied(run_list& list) {
   return events;
 }
 
-// The updates just applied, as replay::updates, in g.actual.
+// The updates just applied, as replay::updates, in g.rec.actual.
 void note_actual() {
-  g.actual.clear();
-  for (const signal_base* s : detail::g_updates) g.actual.push_back(update_image(*s));
+  g.rec.actual.clear();
+  for (const signal_base* s : detail::g_updates) g.rec.actual.push_back(update_image(*s));
 }
 
 // The record of slot i other than the one apply_matching tried that matches the updates
-// just applied (in g.actual), if any.
+// just applied (in g.rec.actual), if any.
 replay* other_match(std::uint32_t i) {
   std::uint8_t& mru = scheduler_access::replay_mru(*detail::g_updates[0]);
-  replay* ways = &g.records[replay_ways * i];
-  const std::size_t n = g.actual.size();
+  replay* ways = &g.rec.records[replay_ways * i];
+  const std::size_t n = g.rec.actual.size();
   for (std::size_t w = 0; w < replay_ways; ++w) {
     const replay& r = ways[w];
-    if (w == mru || !r.valid || r.n_updates != n || r.waited_signals != g.waited_signals) continue;
-    if (std::equal(g.actual.begin(), g.actual.end(), r.updates)) {
+    if (w == mru || !r.valid || r.n_updates != n || r.waited_signals != g.rec.waited_signals) continue;
+    if (std::equal(g.rec.actual.begin(), g.rec.actual.end(), r.updates)) {
       mru = static_cast<std::uint8_t>(w);
       return &ways[w];
     }
@@ -621,14 +621,14 @@ void keep_replay(std::uint32_t i, const run_list& list, std::uint64_t events) {
   for (const signal_base* s : detail::g_updates) {
     if (s->event() && scheduler_access::waited_on(*s)) return;
   }
-  replay* ways = &g.records[replay_ways * i];
+  replay* ways = &g.rec.records[replay_ways * i];
   std::size_t oldest = 0;
   for (std::size_t w = 1; w < replay_ways; ++w) {
     if (ways[w].last_used < ways[oldest].last_used) oldest = w;
   }
   scheduler_access::replay_mru(first) = static_cast<std::uint8_t>(oldest);
   replay& r = ways[oldest];
-  replay_room& room = g.rooms[replay_ways * i + oldest];
+  replay_room& room = g.rec.rooms[replay_ways * i + oldest];
   r.valid = false;
   std::size_t runs = 0, rescheduling = 0;
   const auto reschedules = [](std::uint32_t id) { return g.rescheduled[id] != 0; };
@@ -638,11 +638,11 @@ void keep_replay(std::uint32_t i, const run_list& list, std::uint64_t events) {
     if (list.state[id] != queued::held) ++runs;
     else if (reschedules(id)) ++rescheduling;
   }
-  if (!fit(g.update_store, r.updates, room.updates, g.actual.size()) || !fit(g.call_store, r.calls, room.calls, runs) ||
-      !fit(g.id_store, r.rescheduling, room.rescheduling, rescheduling))
+  if (!fit(g.rec.update_store, r.updates, room.updates, g.rec.actual.size()) || !fit(g.rec.call_store, r.calls, room.calls, runs) ||
+      !fit(g.rec.id_store, r.rescheduling, room.rescheduling, rescheduling))
     return;
-  std::copy(g.actual.begin(), g.actual.end(), r.updates);
-  r.n_updates = static_cast<std::uint32_t>(g.actual.size());
+  std::copy(g.rec.actual.begin(), g.rec.actual.end(), r.updates);
+  r.n_updates = static_cast<std::uint32_t>(g.rec.actual.size());
   r.n_calls = static_cast<std::uint32_t>(runs);
   r.n_rescheduling = static_cast<std::uint32_t>(rescheduling);
   r.held_runs = static_cast<std::uint32_t>(list.held_logged + (list.count - runs));
@@ -663,7 +663,7 @@ void keep_replay(std::uint32_t i, const run_list& list, std::uint64_t events) {
   r.events = static_cast<std::uint32_t>(events);
   r.valid = true;
   r.last_used = static_cast<std::uint32_t>(detail::g_cycle);
-  r.waited_signals = g.waited_signals;
+  r.waited_signals = g.rec.waited_signals;
 }
 
 // Takes the cycle's wakes from r: the held runs now, the runs in the run step.
@@ -671,15 +671,15 @@ void take_replay(replay& r) {
   r.last_used = static_cast<std::uint32_t>(detail::g_cycle);
   // Learn which record follows which, and fetch what the next two cycles will most likely
   // read: the arrays of the next record (fetched itself one cycle ago), the one after it.
-  const auto self = static_cast<std::uint32_t>(&r - g.records.data());
-  if (g.taken != no_record && g.taken_cycle + 1 == detail::g_cycle) g.records[g.taken].successor = self;
-  g.taken = self;
-  g.taken_cycle = detail::g_cycle;
+  const auto self = static_cast<std::uint32_t>(&r - g.rec.records.data());
+  if (g.rec.taken != no_record && g.rec.taken_cycle + 1 == detail::g_cycle) g.rec.records[g.rec.taken].successor = self;
+  g.rec.taken = self;
+  g.rec.taken_cycle = detail::g_cycle;
   if (r.successor != no_record) {
-    const replay& next = g.records[r.successor];
+    const replay& next = g.rec.records[r.successor];
     __builtin_prefetch(next.updates);
     __builtin_prefetch(next.calls);
-    if (next.successor != no_record) __builtin_prefetch(&g.records[next.successor]);
+    if (next.successor != no_record) __builtin_prefetch(&g.rec.records[next.successor]);
   }
   const std::uint64_t next_cycle = detail::g_cycle + 1;
   for (std::uint32_t k = 0; k < r.n_rescheduling; ++k) g.held_cycle[r.rescheduling[k]] = next_cycle;
@@ -694,7 +694,7 @@ void take_replay(replay& r) {
 // The cycle's wakes from a record of slot i, or walked and recorded.
 void update_replayed(std::uint32_t i) {
   signal_base& first = *detail::g_updates[0];
-  replay* r = &g.records[replay_ways * i + scheduler_access::replay_mru(first)];
+  replay* r = &g.rec.records[replay_ways * i + scheduler_access::replay_mru(first)];
   if (!apply_matching(*r)) {
     note_actual();
     r = other_match(i);
@@ -877,7 +877,7 @@ void add_waiter(signal_base& s, thread_process& p) {
     // Drop the entries of finished waits before growing.
     std::erase_if(w, [](const auto& e) { return e.generation != e.process->generation(); });
   }
-  if (scheduler_access::add_waiter(s, p)) ++g.waited_signals;
+  if (scheduler_access::add_waiter(s, p)) ++g.rec.waited_signals;
 }
 
 }  // namespace detail
@@ -905,7 +905,7 @@ std::uint64_t delta() { return g.delta; }
 bool initialised() { return g.initialised; }
 const statistics& stats() { return g.counters; }
 void set_observer(observer* o) { g.obs = o; }
-void set_cycle_replay(bool on) { g.replay_on = on; }
+void set_cycle_replay(bool on) { g.rec.on = on; }
 observer* current_observer() { return g.obs; }
 const std::vector<std::unique_ptr<process_base>>& processes() { return g.processes; }
 const std::vector<signal_base*>& signals() { return g.signals; }
@@ -939,18 +939,9 @@ void reset() {
   g.rescheduled.reset();
   g.held_cycle.reset();
   g.held_log.reset();
-  g.taken = no_record;
-  g.recorded_signals = 0;
-  g.records.clear();
-  g.rooms.clear();
-  g.update_store.clear();
-  g.call_store.clear();
-  g.id_store.clear();
-  g.actual.clear();
+  g.rec = cycle_records{};
   g.direct = nullptr;
   g.alone_calls.clear();
-  g.waited_signals = 0;
-  g.replay_on = true;
   g.timeouts.clear();
   g.next_timeout = no_timeout;
   g.timeout_seq = 0;
