@@ -180,6 +180,115 @@ TEST_F(KernelTest, CyclesWithoutRoomForRecordsAreWalked) {
   EXPECT_LT(stats[1].replayed_cycles, 4u * n);
 }
 
+// Random networks: a clock, inputs that repeat a short pattern with deviations, and a chain
+// of processes on random earlier signals with random wake kinds (some re-scheduling their
+// output), a watcher that starts waiting late. Replay on and off give the same run.
+struct random_network {
+  static constexpr int inputs = 4, nodes = 8;
+  KernelTest* t;
+  std::uint32_t x;
+  kernel::signal<std_ulogic> clk;
+  std::vector<std::unique_ptr<kernel::signal<std_ulogic>>> in, node;
+  std::vector<std::vector<kernel::signal<std_ulogic>*>> reads;
+
+  std::uint32_t next() { return x = x * 1103515245u + 12345u, x >> 16; }
+  random_network(KernelTest* test, kernel::instance& inst, std::uint32_t seed)
+      : t(test), x(seed), clk(inst, "clk", '0'_sl) {
+    for (int k = 0; k < inputs; ++k) in.push_back(std::make_unique<kernel::signal<std_ulogic>>(inst, name("in", k), '0'_sl));
+    for (int j = 0; j < nodes; ++j) node.push_back(std::make_unique<kernel::signal<std_ulogic>>(inst, name("n", j), '0'_sl));
+    kernel::add_thread(inst, "clock", clock());
+    kernel::add_thread(inst, "source", source());
+    reads.resize(nodes);
+    for (int j = 0; j < nodes; ++j) {
+      std::vector<kernel::signal<std_ulogic>*> pool{&clk};
+      for (auto& s : in) pool.push_back(s.get());
+      for (int e = 0; e < j; ++e) pool.push_back(node[e].get());
+      for (int r = 0; r < 2 + static_cast<int>(next() % 2); ++r) {
+        kernel::signal<std_ulogic>* s = pool[next() % pool.size()];
+        if (std::find(reads[j].begin(), reads[j].end(), s) == reads[j].end()) reads[j].push_back(s);
+      }
+      bodies[j] = {this, j};
+      kernel::method_process& p = kernel::add_method<&body::run>(&bodies[j], inst, name("p", j));
+      for (auto* s : reads[j]) p.sensitive_to(*s);
+      node[j]->declare_driver(p);
+      bool held = false;
+      for (auto* s : reads[j]) {
+        const std::uint32_t kind = next() % 3;
+        if (s == &clk && kind == 2) p.wake_on(*s, kernel::wake::rising);
+        else if (kind == 1) p.wake_on(*s, kernel::wake::held), held = true;
+      }
+      if (held && next() % 2 == 0) p.reschedules(*node[j]);
+    }
+    kernel::add_thread(inst, "watch", watch(next() % nodes));
+  }
+  static std::string name(const char* stem, int k) {
+    std::string n = stem;
+    n += std::to_string(k);
+    return n;
+  }
+  kernel::task clock() {
+    for (;;) {
+      clk.assign(~clk.read());
+      co_await kernel::wait_for(2 * kernel::ns);
+    }
+  }
+  kernel::task source() {
+    for (int step = 0;; ++step) {
+      const std::uint32_t pattern = next() % 8 == 0 ? next() : step % 4 == 0 ? 0b1010u : step % 4 == 1 ? 0b0110u : 0b1111u;
+      for (int k = 0; k < inputs; ++k) in[k]->assign(((pattern >> k) & 1) != 0 ? '1'_sl : '0'_sl);
+      co_await kernel::wait_for(1 * kernel::ns);
+    }
+  }
+  kernel::task watch(int j) {
+    co_await kernel::wait_for(150 * kernel::ns);
+    for (;;) {
+      co_await kernel::wait_on(*node[j]);
+      t->note(name("watch n", j) + "=" + to_char(node[j]->read()));
+    }
+  }
+  // The process of node j: the parity of what it reads, and a log line of what it saw.
+  struct body {
+    random_network* net;
+    int j;
+    void run() const;
+  };
+  body bodies[nodes];
+};
+
+void random_network::body::run() const {
+    std_ulogic v = '0'_sl;
+    std::string seen = name("p", j);
+    for (auto* s : net->reads[j]) {
+      v = v ^ to_x01(s->read());
+      seen += to_char(s->read());
+      if (s->active()) seen += '*';
+    }
+    net->t->note(seen);
+    net->node[j]->assign(v);
+}
+
+TEST_F(KernelTest, RandomNetworksRunAsTheWalkedOnes) {
+  std::uint64_t replayed = 0;
+  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+    std::vector<std::string> logs[2];
+    kernel::statistics stats[2];
+    for (const bool replay : {false, true}) {
+      kernel::reset();
+      kernel::set_cycle_replay(replay);
+      top = &kernel::create_root("top", "top");
+      log.clear();
+      kernel::make_unit<random_network>(this, *top, seed);
+      run_until(300 * kernel::ns);
+      logs[replay] = log;
+      stats[replay] = kernel::stats();
+    }
+    EXPECT_EQ(logs[1], logs[0]) << "seed " << seed;
+    expect_same_counts(stats[1], stats[0]);
+    replayed += stats[1].replayed_cycles;
+  }
+  EXPECT_GT(replayed, 1000u);
+}
+
 // reset() turns replay back on: a design that switched it off does not leave it off.
 TEST_F(KernelTest, ResetTurnsCycleReplayBackOn) {
   run_design(*this, false);
