@@ -638,7 +638,8 @@ void keep_replay(std::uint32_t i, const run_list& list, std::uint64_t events) {
     if (list.state[id] != queued::held) ++runs;
     else if (reschedules(id)) ++rescheduling;
   }
-  if (!fit(g.rec.update_store, r.updates, room.updates, g.rec.actual.size()) || !fit(g.rec.call_store, r.calls, room.calls, runs) ||
+  if (!fit(g.rec.update_store, r.updates, room.updates, g.rec.actual.size()) ||
+      !fit(g.rec.call_store, r.calls, room.calls, runs) ||
       !fit(g.rec.id_store, r.rescheduling, room.rescheduling, rescheduling))
     return;
   std::copy(g.rec.actual.begin(), g.rec.actual.end(), r.updates);

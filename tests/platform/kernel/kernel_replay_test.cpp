@@ -28,7 +28,8 @@ struct replay_design {
     kernel::add_thread(inst, "clock", clock());
     kernel::add_thread(inst, "source", source());
     kernel::add_thread(inst, "late", late());
-    kernel::method_process& comb = kernel::add_method<&replay_design::comb>(this, inst, "comb", in[0], in[1], in[2], in[3]);
+    kernel::method_process& comb =
+        kernel::add_method<&replay_design::comb>(this, inst, "comb", in[0], in[1], in[2], in[3]);
     p.declare_driver(comb);
     q.declare_driver(comb);
     kernel::method_process& edge = kernel::add_method<&replay_design::edge>(this, inst, "edge", tick, clk, p);
@@ -194,8 +195,9 @@ struct random_network {
   std::uint32_t next() { return x = x * 1103515245u + 12345u, x >> 16; }
   random_network(KernelTest* test, kernel::instance& inst, std::uint32_t seed)
       : t(test), x(seed), clk(inst, "clk", '0'_sl) {
-    for (int k = 0; k < inputs; ++k) in.push_back(std::make_unique<kernel::signal<std_ulogic>>(inst, name("in", k), '0'_sl));
-    for (int j = 0; j < nodes; ++j) node.push_back(std::make_unique<kernel::signal<std_ulogic>>(inst, name("n", j), '0'_sl));
+    using bit = kernel::signal<std_ulogic>;
+    for (int k = 0; k < inputs; ++k) in.push_back(std::make_unique<bit>(inst, name("in", k), '0'_sl));
+    for (int j = 0; j < nodes; ++j) node.push_back(std::make_unique<bit>(inst, name("n", j), '0'_sl));
     kernel::add_thread(inst, "clock", clock());
     kernel::add_thread(inst, "source", source());
     reads.resize(nodes);
@@ -214,8 +216,12 @@ struct random_network {
       bool held = false;
       for (auto* s : reads[j]) {
         const std::uint32_t kind = next() % 3;
-        if (s == &clk && kind == 2) p.wake_on(*s, kernel::wake::rising);
-        else if (kind == 1) p.wake_on(*s, kernel::wake::held), held = true;
+        if (s == &clk && kind == 2) {
+          p.wake_on(*s, kernel::wake::rising);
+        } else if (kind == 1) {
+          p.wake_on(*s, kernel::wake::held);
+          held = true;
+        }
       }
       if (held && next() % 2 == 0) p.reschedules(*node[j]);
     }
@@ -234,7 +240,8 @@ struct random_network {
   }
   kernel::task source() {
     for (int step = 0;; ++step) {
-      const std::uint32_t pattern = next() % 8 == 0 ? next() : step % 4 == 0 ? 0b1010u : step % 4 == 1 ? 0b0110u : 0b1111u;
+      const std::uint32_t usual[] = {0b1010u, 0b0110u, 0b1111u, 0b1111u};
+      const std::uint32_t pattern = next() % 8 == 0 ? next() : usual[step % 4];
       for (int k = 0; k < inputs; ++k) in[k]->assign(((pattern >> k) & 1) != 0 ? '1'_sl : '0'_sl);
       co_await kernel::wait_for(1 * kernel::ns);
     }
@@ -256,15 +263,15 @@ struct random_network {
 };
 
 void random_network::body::run() const {
-    std_ulogic v = '0'_sl;
-    std::string seen = name("p", j);
-    for (auto* s : net->reads[j]) {
-      v = v ^ to_x01(s->read());
-      seen += to_char(s->read());
-      if (s->active()) seen += '*';
-    }
-    net->t->note(seen);
-    net->node[j]->assign(v);
+  std_ulogic v = '0'_sl;
+  std::string seen = name("p", j);
+  for (auto* s : net->reads[j]) {
+    v = v ^ to_x01(s->read());
+    seen += to_char(s->read());
+    if (s->active()) seen += '*';
+  }
+  net->t->note(seen);
+  net->node[j]->assign(v);
 }
 
 TEST_F(KernelTest, RandomNetworksRunAsTheWalkedOnes) {
