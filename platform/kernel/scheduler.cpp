@@ -281,9 +281,11 @@ inline std::uintptr_t update_image(const signal_base& s) {
 // The records of the cycles whose update list starts with one signal: a few (replay_ways),
 // since which values repeat (an assignment of the value held is no update) varies from
 // period to period. The signal notes which was used last, and the cycles in a row that
-// matched none: past a limit its cycles are no longer recorded (they do not repeat).
+// matched none: past a limit its cycles are walked without recording for a while (they do
+// not repeat now), then recorded again (they may repeat later).
 constexpr std::size_t replay_ways = 4;
 constexpr std::uint16_t replay_miss_limit = 64;
+constexpr std::uint16_t replay_pause = 4096;
 constexpr std::uint32_t no_record = ~std::uint32_t{0};
 
 // Cycles taken from what an earlier, identical cycle did (see replay).
@@ -552,7 +554,11 @@ std::uint32_t replay_of() {
   signal_base& first = *detail::g_updates[0];
   const std::uint32_t i = scheduler_access::index(first);
   if (i >= g.rec.signals) return no_slot;  // not declared, or declared after initialisation
-  return scheduler_access::replay_misses(first) < replay_miss_limit ? i : no_slot;
+  std::uint16_t& misses = scheduler_access::replay_misses(first);
+  if (misses < replay_miss_limit) return i;
+  // Pausing: count the cycles walked, and start again after replay_pause of them.
+  if (++misses == replay_miss_limit + replay_pause) misses = 0;
+  return no_slot;
 }
 
 // The update step of every signal in the list; true when the list and its events are those

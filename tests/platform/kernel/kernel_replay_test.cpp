@@ -296,6 +296,55 @@ TEST_F(KernelTest, RandomNetworksRunAsTheWalkedOnes) {
   EXPECT_GT(replayed, 1000u);
 }
 
+// Cycles that do not repeat for a long stretch, then do: after a pause their records are
+// made and taken again.
+TEST_F(KernelTest, CyclesThatStartRepeatingLateAreTakenFromRecords) {
+  struct unit {
+    std::array<kernel::signal<std_ulogic>, 8> s;
+    int calls = 0;
+    explicit unit(kernel::instance& inst) {
+      for (std::size_t k = 0; k < s.size(); ++k) {
+        std::string name = "s";
+        name += std::to_string(k);
+        s[k].declare(inst, name, '0'_sl);
+      }
+      kernel::add_thread(inst, "driver", driver());
+      kernel::method_process& watch = kernel::add_method<&unit::watch>(this, inst, "watch", s[0]);
+      for (std::size_t k = 1; k < s.size(); ++k) watch.sensitive_to(s[k]);
+    }
+    kernel::task driver() {
+      std::uint32_t x = 1;
+      for (int step = 0;; ++step) {
+        // s0 always changes; for 10 000 steps the others change at random, then only s1.
+        x = x * 1103515245u + 12345u;
+        const std::uint32_t others = step < 10000 ? (x >> 16) : 1u;
+        s[0].assign(~s[0].read());
+        for (std::size_t k = 1; k < s.size(); ++k) {
+          if (((others >> (k - 1)) & 1) != 0) s[k].assign(~s[k].read());
+        }
+        co_await kernel::wait_for(1 * kernel::ns);
+      }
+    }
+    void watch() { ++calls; }
+  };
+  int calls[2];
+  std::uint64_t replayed_then = 0, replayed = 0;
+  for (const bool replay : {false, true}) {
+    kernel::reset();
+    kernel::set_cycle_replay(replay);
+    top = &kernel::create_root("top", "top");
+    auto& u = kernel::make_unit<unit>(*top);
+    run_until(9999 * kernel::ns);
+    replayed_then = kernel::stats().replayed_cycles;
+    run_until(30000 * kernel::ns);
+    calls[replay] = u.calls;
+    replayed = kernel::stats().replayed_cycles;
+  }
+  EXPECT_EQ(calls[1], calls[0]);
+  EXPECT_LT(replayed_then, 1000u);            // a few chance repeats at most
+  EXPECT_GT(replayed - replayed_then, 10000u);  // most of the last 20 000
+}
+
 // reset() turns replay back on: a design that switched it off does not leave it off.
 TEST_F(KernelTest, ResetTurnsCycleReplayBackOn) {
   run_design(*this, false);
