@@ -15,7 +15,7 @@ namespace kernel {
 class scheduler_access {
 public:
   // What the update step of a signal did: no event, an event, an event that is a rising edge.
-  enum : std::uint8_t { no_event = 0, changed = 1, rising = 3 };
+  static constexpr std::uint8_t no_event = 0, changed = 1, rising = 3;
   // The update step of s: what it did (no_event, that is 0, when the value stayed).
   static std::uint8_t apply(signal_base& s) {
     s.pending_ = false;
@@ -23,10 +23,12 @@ public:
     if (s.layout_ == signal_base::layout::words_now) return apply_words<false>(s) ? changed : no_event;
     switch (s.layout_) {
       case signal_base::layout::words: return apply_words<true>(s) ? changed : no_event;
-      case signal_base::layout::logic: return apply_logic(s) ? (s.rose_ ? rising : changed) : no_event;
-      default: return !s.apply() ? no_event : s.rose_ ? rising : changed;
+      case signal_base::layout::logic: return apply_logic(s) ? event_kind(s) : no_event;
+      default: return s.apply() ? event_kind(s) : no_event;
     }
   }
+  // The kind of the event a signal just had: a rising edge or another change.
+  static std::uint8_t event_kind(const signal_base& s) { return s.rose_ ? rising : changed; }
   static char* values(signal_base& s) { return reinterpret_cast<char*>(&s) + s.value_offset_; }
   template <bool KeepLast>
   static bool apply_words(signal_base& s) {
@@ -232,6 +234,8 @@ bool fit(record_store<T>& store, T*& data, std::uint32_t& room, std::size_t n) {
   return true;
 }
 
+constexpr std::uint32_t no_record = ~std::uint32_t{0};
+
 // What a cycle did after its updates. A cycle with the same updates in the same order and
 // the same events wakes the same processes in the same order and makes the same held runs
 // (the sensitivity lists and wake kinds are fixed at elaboration), so it takes them from a
@@ -256,7 +260,7 @@ struct alignas(64) replay {
   std::uint32_t last_used = 0;  // the cycle it was last recorded or taken in (its low bits)
   // The record taken in the cycle after the last one taken from this record: its arrays are
   // fetched into the cache ahead (the same cycles follow each other period after period).
-  std::uint32_t successor = ~std::uint32_t{0};
+  std::uint32_t successor = no_record;
   bool valid = false;
 };
 
@@ -273,9 +277,7 @@ inline std::uintptr_t update_image(const signal_base& s, std::uint8_t applied) {
   return reinterpret_cast<std::uintptr_t>(&s) | applied;
 }
 inline std::uintptr_t update_image(const signal_base& s) {
-  return update_image(s, !s.event()                 ? scheduler_access::no_event
-                         : scheduler_access::rose(s) ? scheduler_access::rising
-                                                     : scheduler_access::changed);
+  return update_image(s, s.event() ? scheduler_access::event_kind(s) : scheduler_access::no_event);
 }
 
 // The records of the cycles whose update list starts with one signal: a few (replay_ways),
@@ -286,7 +288,6 @@ inline std::uintptr_t update_image(const signal_base& s) {
 constexpr std::size_t replay_ways = 4;
 constexpr std::uint16_t replay_miss_limit = 64;
 constexpr std::uint16_t replay_pause = 4096;
-constexpr std::uint32_t no_record = ~std::uint32_t{0};
 
 // Cycles taken from what an earlier, identical cycle did (see replay).
 struct cycle_records {
@@ -499,7 +500,7 @@ void initialise() {
   g.held_log = std::make_unique<std::uint32_t[]>(n);
   g.rec.signals = g.signals.size();
   g.rec.records.assign(replay_ways * g.rec.signals, replay{});
-  g.rec.rooms.assign(replay_ways * g.signals.size(), replay_room{});
+  g.rec.rooms.assign(replay_ways * g.rec.signals, replay_room{});
   for (std::size_t id = 0; id < n; ++id) {
     process_base& p = *g.processes[id];
     g.state[id] = queued::no;
@@ -543,8 +544,16 @@ void initialise() {
   }
 }
 
-// Nothing assigns while the signals update, so the list is walked in place and emptied
-// before the processes run and fill it again.
+// The run list of a walked update step, and what it leaves for the run step.
+run_list start_run_list() {
+  return {g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
+          detail::g_cycle + 1, 0, 0, g.held_log.get(), 0, false};
+}
+void finish_run_list(const run_list& list) {
+  g.runnable_count = list.count;
+  g.counters.process_runs += list.held_runs;
+  detail::g_quiet_transactions += list.held_transactions;
+}
 
 // The index of the slot of the current list's first signal, if cycles are taken from records
 // and this one may be; no_slot otherwise.
@@ -711,16 +720,15 @@ void update_replayed(std::uint32_t i) {
     scheduler_access::replay_misses(first) = 0;
     return;
   }
-  run_list list{g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
-                detail::g_cycle + 1, 0, 0, g.held_log.get(), 0, false};
+  run_list list = start_run_list();
   const std::uint64_t events = trigger_applied(list);
   g.counters.events += events;
   keep_replay(i, list, events);
-  g.runnable_count = list.count;
-  g.counters.process_runs += list.held_runs;
-  detail::g_quiet_transactions += list.held_transactions;
+  finish_run_list(list);
 }
 
+// Nothing assigns while the signals update, so the list is walked in place and emptied
+// before the processes run and fill it again.
 template <bool Observed>
 void update_signals() {
   auto& updates = detail::g_updates;
@@ -736,8 +744,7 @@ void update_signals() {
       }
     }
   }
-  run_list list{g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
-                detail::g_cycle + 1, 0, 0, g.held_log.get(), 0, false};
+  run_list list = start_run_list();
   if constexpr (Observed) {
     for (signal_base* s : updates) {
       if (!scheduler_access::apply(*s)) continue;
@@ -760,9 +767,7 @@ void update_signals() {
     }
     g.counters.events += events;
   }
-  g.runnable_count = list.count;
-  g.counters.process_runs += list.held_runs;
-  detail::g_quiet_transactions += list.held_transactions;
+  finish_run_list(list);
   updates.clear();
 }
 

@@ -84,6 +84,33 @@ struct replay_design {
   }
 };
 
+// A fresh kernel with cycle replay on or off, and an empty log.
+void restart(KernelTest& t, bool replay) {
+  kernel::reset();
+  kernel::set_cycle_replay(replay);
+  t.top = &kernel::create_root("top", "top");
+  t.log.clear();
+}
+
+// The log and counts of a design made by make(), run until `until` with replay off (0) and
+// on (1).
+struct walked_and_replayed {
+  std::vector<std::string> log[2];
+  kernel::statistics stats[2];
+};
+template <class Make>
+walked_and_replayed run_both(KernelTest& t, Make make, kernel::time_fs until) {
+  walked_and_replayed r;
+  for (const bool replay : {false, true}) {
+    restart(t, replay);
+    make();
+    t.run_until(until);
+    r.log[replay] = t.log;
+    r.stats[replay] = kernel::stats();
+  }
+  return r;
+}
+
 struct outcome {
   std::vector<std::string> log;
   kernel::statistics stats;
@@ -91,10 +118,7 @@ struct outcome {
 };
 
 outcome run_design(KernelTest& t, bool replay) {
-  kernel::reset();
-  kernel::set_cycle_replay(replay);
-  t.top = &kernel::create_root("top", "top");
-  t.log.clear();
+  restart(t, replay);
   auto& u = kernel::make_unit<replay_design>(&t, *t.top);
   t.run_until(1000 * kernel::ns);
   return {t.log, kernel::stats(), u.edge_calls, u.rising_edges};
@@ -162,23 +186,13 @@ TEST_F(KernelTest, CyclesWithoutRoomForRecordsAreWalked) {
     }
     void watch() { t->note(std::string("watch ") + to_char(s[0]->read())); }
   };
-  std::vector<std::string> logs[2];
-  kernel::statistics stats[2];
-  for (const bool replay : {false, true}) {
-    kernel::reset();
-    kernel::set_cycle_replay(replay);
-    top = &kernel::create_root("top", "top");
-    log.clear();
-    kernel::make_unit<unit>(this, *top);
-    run_until(5 * n * kernel::ns);  // every kind of cycle five times
-    logs[replay] = log;
-    stats[replay] = kernel::stats();
-  }
-  EXPECT_EQ(logs[1], logs[0]);
-  expect_same_counts(stats[1], stats[0]);
+  // Every kind of cycle five times.
+  const auto r = run_both(*this, [this] { kernel::make_unit<unit>(this, *top); }, 5 * n * kernel::ns);
+  EXPECT_EQ(r.log[1], r.log[0]);
+  expect_same_counts(r.stats[1], r.stats[0]);
   // Records of some kinds were made and taken, but not of all (4 repeats of n kinds).
-  EXPECT_GT(stats[1].replayed_cycles, 0u);
-  EXPECT_LT(stats[1].replayed_cycles, 4u * n);
+  EXPECT_GT(r.stats[1].replayed_cycles, 0u);
+  EXPECT_LT(r.stats[1].replayed_cycles, 4u * n);
 }
 
 // Random networks: a clock, inputs that repeat a short pattern with deviations, and a chain
@@ -277,21 +291,11 @@ void random_network::body::run() const {
 TEST_F(KernelTest, RandomNetworksRunAsTheWalkedOnes) {
   std::uint64_t replayed = 0;
   for (std::uint32_t seed = 1; seed <= 30; ++seed) {
-    std::vector<std::string> logs[2];
-    kernel::statistics stats[2];
-    for (const bool replay : {false, true}) {
-      kernel::reset();
-      kernel::set_cycle_replay(replay);
-      top = &kernel::create_root("top", "top");
-      log.clear();
-      kernel::make_unit<random_network>(this, *top, seed);
-      run_until(300 * kernel::ns);
-      logs[replay] = log;
-      stats[replay] = kernel::stats();
-    }
-    EXPECT_EQ(logs[1], logs[0]) << "seed " << seed;
-    expect_same_counts(stats[1], stats[0]);
-    replayed += stats[1].replayed_cycles;
+    const auto r =
+        run_both(*this, [this, seed] { kernel::make_unit<random_network>(this, *top, seed); }, 300 * kernel::ns);
+    EXPECT_EQ(r.log[1], r.log[0]) << "seed " << seed;
+    expect_same_counts(r.stats[1], r.stats[0]);
+    replayed += r.stats[1].replayed_cycles;
   }
   EXPECT_GT(replayed, 1000u);
 }
@@ -330,9 +334,7 @@ TEST_F(KernelTest, CyclesThatStartRepeatingLateAreTakenFromRecords) {
   int calls[2];
   std::uint64_t replayed_then = 0, replayed = 0;
   for (const bool replay : {false, true}) {
-    kernel::reset();
-    kernel::set_cycle_replay(replay);
-    top = &kernel::create_root("top", "top");
+    restart(*this, replay);
     auto& u = kernel::make_unit<unit>(*top);
     run_until(9999 * kernel::ns);
     replayed_then = kernel::stats().replayed_cycles;
