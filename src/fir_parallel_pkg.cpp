@@ -24,8 +24,9 @@ fixed_pt::sfixed_array_t to_sfixed_array(const filter_pkg::real_array_t& coef, c
   const int rows = coef.length();
   fixed_pt::sfixed_array_t r(0, std_logic_1164::direction::to, rows - 1, proto.left(), proto.dir(), proto.right());
   for_each_index(coef, [&](int i) {
-    if (i < 0 || i > rows - 1) report::bound_check_failure(source_unit, line_row_index);
+    // The element is converted (with its reports) before its row is looked up.
     const fixed_pt::sfixed_t tmp = fixed_pt::to_sfixed(coef(i), proto);
+    if (i < 0 || i > rows - 1) report::bound_check_failure(source_unit, line_row_index);
     r.row(i).assign_elements(tmp);
   });
   return r;

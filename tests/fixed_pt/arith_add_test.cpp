@@ -254,6 +254,28 @@ TEST_F(ArithSumDeathTest, FormatOutsideTheWorkingRangeStops) {
   EXPECT_EXIT(uf("00", -5) + sf("0", -4), ::testing::ExitedWithCode(1), stop_at(419));
 }
 
+// A null operand meets the format's limit before its alignment is tried.
+TEST_F(ArithSumDeathTest, NullOperandFormatOutsideTheWorkingRangeStops) {
+  const struct {
+    const char* what;
+    void (*run)();
+    int line;
+  } cases[] = {
+      {"u(8 downto 11) + u(7 downto 10)",
+       [] { (void)(ufixed_t(8, direction::downto, 11) + ufixed_t(7, direction::downto, 10)); }, 384},
+      {"u(6 downto 7) - u(6 downto 7)",
+       [] { (void)(ufixed_t(6, direction::downto, 7) - ufixed_t(6, direction::downto, 7)); }, 384},
+      {"s(5 downto 6) + s(4 downto 8)",
+       [] { (void)(sfixed_t(5, direction::downto, 6) + sfixed_t(4, direction::downto, 8)); }, 419},
+      {"s(-5 downto -4) - s(-6 downto -2)",
+       [] { (void)(sfixed_t(-5, direction::downto, -4) - sfixed_t(-6, direction::downto, -2)); }, 419},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(1), stop_at(c.line));
+  }
+}
+
 TEST_F(ArithSumDeathTest, AscendingOperandStopsInTheAlignment) {
   const ufixed_t uasc(logic_array::from_string("0110", -2, direction::to));
   const sfixed_t sasc(logic_array::from_string("0110", -2, direction::to));

@@ -134,6 +134,24 @@ TEST(ArithShift, NullUnsignedArgumentGivesNull) {
   }
 }
 
+// Every count, 0 included, gives the null (arg.high downto arg.low), also for an ascending null.
+TEST(ArithShift, NullUnsignedArgumentKeepsItsBounds) {
+  const struct {
+    ufixed_t arg;
+    const char* expected;
+  } cases[] = {
+      {ufixed_t(4, direction::downto, 6), "(4 downto 6) "},
+      {ufixed_t(5, direction::downto, 9), "(5 downto 9) "},
+      {ufixed_t(4, direction::to, 2), "(2 downto 4) "},
+  };
+  for (const auto& c : cases) {
+    for (int n : {-3, 0, 3}) {
+      EXPECT_EQ(shape(sla(c.arg, n)), c.expected) << c.expected << " sla " << n;
+      EXPECT_EQ(shape(sra(c.arg, n)), c.expected) << c.expected << " sra " << n;
+    }
+  }
+}
+
 TEST(ArithShift, LowestIntegerCountShiftsEverythingOut) {
   EXPECT_EQ(sla(uf("1111", 3), INT32_MIN).image(), "0000");
   EXPECT_EQ(sra(sf("1111", 3), INT32_MIN).image(), "0000");

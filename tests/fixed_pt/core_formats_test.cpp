@@ -112,4 +112,37 @@ TEST(FormatsDeathTest, FormatsOutsideTheWorkingRangeStop) {
   EXPECT_EXIT(sproto(sfmt(3, -2), '-', sfmt(-5, -9)), testing::ExitedWithCode(1), body_stop_regex(419));
 }
 
+// Null operands are held to the same limit: a '+' or '-' format outside the working range stops
+// even when it is null itself; inside it the (possibly null) format is returned.
+TEST(FormatsDeathTest, NullOperandsAreHeldToTheWorkingRange) {
+  const struct {
+    bool is_signed;
+    int ah, al;
+    char op;
+    int bh, bl;
+    int stop_line;  // 0: no stop, the format (hi downto lo)
+    int hi, lo;
+  } cases[] = {
+      {false, 5, 6, '+', 4, 8, 384, 0, 0},      // larger low 8
+      {true, -5, -4, '-', -6, -2, 419, 0, 0},   // smaller high -6
+      {false, -4, -3, '+', -4, -2, 384, 0, 0},  // equal highs -4
+      {true, 4, 6, '-', 3, 5, 419, 0, 0},       // larger low 6
+      {false, 2, 4, '+', 1, 3, 0, 2, 3},
+      {true, 0, 2, '-', 0, 1, 0, 0, 1},
+      {true, -3, -2, '+', -3, -1, 0, -2, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ah << ":" << c.al << " " << c.op << " " << c.bh << ":" << c.bl);
+    const auto run = [&c] {
+      return c.is_signed ? describe(sproto(sfmt(c.ah, c.al), c.op, sfmt(c.bh, c.bl)))
+                         : describe(uproto(ufmt(c.ah, c.al), c.op, ufmt(c.bh, c.bl)));
+    };
+    if (c.stop_line != 0) {
+      EXPECT_EXIT(run(), testing::ExitedWithCode(1), body_stop_regex(c.stop_line));
+    } else {
+      EXPECT_EQ(run(), describe(logic_array(c.hi, direction::downto, c.lo, std_ulogic::zero)));
+    }
+  }
+}
+
 }  // namespace

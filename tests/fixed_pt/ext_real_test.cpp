@@ -370,6 +370,19 @@ TEST(ExtRealHelpers, ModTakesTheSignOfTheDivisor) {
   }
 }
 
+// A zero dividend keeps its sign (x - |y| * 0); an exact zero from a non-zero dividend is +0.0.
+TEST(ExtRealHelpers, ModKeepsTheSignOfAZeroDividend) {
+  const struct {
+    double x, y, result;
+  } cases[] = {
+      {-0.0, 0.5, -0.0}, {-0.0, -0.5, -0.0}, {0.0, 0.5, 0.0}, {0.0, -0.5, 0.0},
+      {-6.0, 2.0, 0.0},  {6.0, -2.0, 0.0},   {-6.0, -2.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_PRED2(same_real, mod(c.x, c.y), c.result) << c.x << " mod " << c.y;
+  }
+}
+
 TEST(ExtRealHelpers, ModByZeroReportsAndGivesZero) {
   for (double zero : {0.0, -0.0}) {
     testing::internal::CaptureStderr();

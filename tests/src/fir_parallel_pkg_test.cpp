@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fir_reference.hpp"
@@ -103,6 +104,18 @@ TEST(FirParallelPkgDeathTest, IndicesOutsideTheRowsStop) {
   real_array_t coef(1, direction::to, 3);
   EXPECT_EXIT(fir_parallel_pkg::to_sfixed_array(coef, 17, 1), testing::ExitedWithCode(1),
               "^tb_fir_parallel:error: bound check failure at ../../../src/fir_parallel_pkg:28\n$");
+}
+
+// Each element is converted before its row is stored: with a format whose top is below 0 every
+// conversion reports (two lines), so the stop at index 3 comes after three pairs of reports.
+TEST(FirParallelPkgDeathTest, EachElementIsConvertedBeforeItsRowIsChecked) {
+  real_array_t coef(1, direction::to, 3);
+  const std::string conversion_reports =
+      "fixed_pt_body:647:16:@0ms:\\(assertion error\\): to_ufixed: Bad dual point \\(N integer bits < 0\\)\n"
+      "fixed_pt_body:93:16:@0ms:\\(assertion error\\): U: reshape: Bad dual point \\(Upper bound < \\(-1\\)\\)\n";
+  EXPECT_EXIT(fir_parallel_pkg::to_sfixed_array(coef, fixed_pt::sproto(4, -1)), testing::ExitedWithCode(1),
+              "^(" + conversion_reports + "){3}" +
+                  "tb_fir_parallel:error: bound check failure at ../../../src/fir_parallel_pkg:28\n$");
 }
 
 TEST(FirParallelPkgInit, InitialisesFilterPkgFirst) {

@@ -300,7 +300,8 @@ inline Fixed binary_word(int high, int low, std::uint64_t code) {
 [[noreturn]] void format_stop(int line);
 
 // The result format of a op b; stops at line when it leaves the working range
-// (a.high + b.high + 4 downto a.low + b.low - 4).
+// (a.high + b.high + 4 downto a.low + b.low - 4), a null format included: the bounds are
+// checked, not the elements. A '*' format always lies inside by construction.
 inline format op_format(format a, char op, format b, bool is_signed, int line) {
   int hi = 0;
   int lo = 0;
@@ -328,7 +329,7 @@ inline format op_format(format a, char op, format b, bool is_signed, int line) {
   }
   const int top = a.high + b.high + 4;
   const int bottom = a.low + b.low - 4;
-  if (hi >= lo && (hi > top || lo < bottom)) format_stop(line);
+  if (hi > top || lo < bottom) format_stop(line);
   return {hi, lo};
 }
 

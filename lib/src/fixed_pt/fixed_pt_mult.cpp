@@ -32,9 +32,11 @@ T zeros_like(const T& arg) {
   return T(arg.high(), direction::downto, arg.low(), '0'_sl);
 }
 
-// The elements of arg from the left, in (arg.high downto arg.low).
+// The elements of arg from the left, in (arg.high downto arg.low). A null arg keeps both its
+// bounds (a copy by length would move its low bound).
 template <class T>
 T descending_copy(const T& arg) {
+  if (arg.is_null()) return zeros_like(arg);
   return T(arg.with_bounds(arg.high(), direction::downto));
 }
 

@@ -3,6 +3,7 @@
 #include "fixed_pt_real.hpp"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "fixed_pt_checks.hpp"
@@ -180,8 +181,10 @@ double mod(double x, double y) {
     body_report(line_mod_by_zero, report_column, report::severity::error, "MOD(X, 0.0) is undefined");
     return 0.0;
   }
-  const double ay = y < 0.0 ? -y : y;
-  const double q = (x < 0.0 ? -x : x) / ay;
+  // fabs clears the sign of a negative zero too: for x = -0.0, q is +0.0 and x - |y| * 0.0
+  // stays -0.0.
+  const double ay = std::fabs(y);
+  const double q = std::fabs(x) / ay;
   if (x < 0.0) {
     if (y < 0.0) return x + ay * math_real::floor(q);
     return x + ay * math_real::ceil(q);

@@ -35,8 +35,8 @@ double to_real(const ufixed_t& arg);
 // every value with an undefined element give -0.0 or 0.0, without a report).
 double to_real(const sfixed_t& arg);
 
-// x mod y = x - y * floor(x / y): a non-zero result has the sign of y. y = 0.0 reports an error
-// and gives 0.0.
+// x mod y = x - y * floor(x / y): a non-zero result has the sign of y; a zero x comes back as
+// it is (-0.0 stays -0.0). y = 0.0 reports an error and gives 0.0.
 double mod(double x, double y);
 // floor(x) and x - floor(x), the latter in [0, 1) also for negative x.
 double ipart(double x);
