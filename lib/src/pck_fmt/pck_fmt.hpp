@@ -164,7 +164,8 @@ void fprint(textio::text_file& f, textio::line& l, std::string_view format, cons
   fprint_args(f, l, format, list);
 }
 
-// The steps of fprint. Positions count from 1.
+// The steps of fprint. Positions count from 1; the two passes stop the run with a fatal error
+// when given a position below 1.
 // Appends the format to expanded with its repeat groups expanded, scanning from start.
 void fmt_formatexpand(textio::line& expanded, std::string_view format, int start);
 // The literal pass: prints up to the next '%' (skipping it); with final set that '%' is
@@ -174,6 +175,7 @@ void fmt_printvalue(textio::line& l, int& position, textio::text_file& f, std::s
 // Prints the literal text up to the next specifier, then the argument under it.
 void fmt_printarg(textio::line& l, int& position, textio::text_file& f, std::string_view format,
                   std::string_view arg);
+// True when the position lies past the format's last character (is greater than its length).
 bool fmt_eos(std::string_view format, int position);
 // "Format specifier beyond last argument", caret under position p.
 void fmt_warning_fsbla(textio::line& l, textio::text_file& f, std::string_view format, int p);
