@@ -109,6 +109,23 @@ TEST(Encoders, StringsStayUntaggedUpToTheirFirstNul) {
   EXPECT_EQ(decimaloutput(fo("U:11")), 3);
 }
 
+// A character array is a string of its own length: it ends at its first NUL or, holding
+// none, at its last element.
+TEST(Encoders, CharacterArraysEndAtTheirFirstNulOrTheirLastElement) {
+  const char no_nul[3] = {'x', 'y', 'z'};
+  const char inner_nul[5] = {'a', 'b', '\0', 'c', 'd'};
+  const char leading_nul[2] = {'\0', 'q'};
+  const char one[1] = {'w'};
+  const char literal_with_nul[] = "ab\0cd";
+  expect_encodings({
+      {fo(no_nul), "xyz"},
+      {fo(inner_nul), "ab"},
+      {fo(leading_nul), ""},
+      {fo(one), "w"},
+      {fo(literal_with_nul), "ab"},
+  });
+}
+
 TEST(Encoders, FgetsCountsTheCharactersBeforeTheFirstNul) {
   EXPECT_EQ(fgets("abc"), 3);
   EXPECT_EQ(fgets(std::string("a\0", 2)), 1);

@@ -107,9 +107,11 @@ std::string fo(B value) {
 std::string fo(char value);  // "C:" and the character
 // A string: untagged, up to (not including) its first NUL character.
 std::string fo(std::string_view value);
+// A character array is read whole, so one without a NUL loses nothing; a literal's
+// terminating NUL ends it as any NUL does.
 template <std::size_t N>
-std::string fo(const char (&literal)[N]) {
-  return fo(std::string_view(literal, N - 1));
+std::string fo(const char (&text)[N]) {
+  return fo(std::string_view(text, N));
 }
 
 // The number of characters before the first NUL, or the whole length.
