@@ -70,15 +70,31 @@ TEST(Encoders, TimesAreWholeNanosecondsTruncatedTowardZero) {
   using kernel::ns;
   using kernel::ps;
   expect_encodings({
-      {fo(kernel::time_fs{10 * ns}), fo(10)},
-      {fo(kernel::time_fs{1500 * ps}), fo(1)},
-      {fo(kernel::time_fs{-1500 * ps}), fo(-1)},
-      {fo(kernel::time_fs{999999 * fs}), fo(0)},
-      {fo(kernel::time_fs{2500 * ps}), fo(2)},
-      {fo(kernel::time_fs{-2500 * ps}), fo(-2)},
+      {fo(time_value{10 * ns}), fo(10)},
+      {fo(time_value{1500 * ps}), fo(1)},
+      {fo(time_value{-1500 * ps}), fo(-1)},
+      {fo(time_value{999999 * fs}), fo(0)},
+      {fo(time_value{2500 * ps}), fo(2)},
+      {fo(time_value{-2500 * ps}), fo(-2)},
       // Beyond the integer range the count of nanoseconds keeps its low 32 bits.
-      {fo(kernel::time_fs{3 * kernel::sec}), fo(-1294967296)},
+      {fo(time_value{3 * kernel::sec}), fo(-1294967296)},
   });
+}
+
+template <class T>
+concept encodable = requires(const T& v) { fo(v); };
+
+// A 64-bit integer is neither an integer of the tagged form (32 bits) nor, unless named one,
+// a time: fo refuses it instead of reading a count as femtoseconds.
+TEST(Encoders, OnlyANamedTimeIsEncodedAsATime) {
+  EXPECT_FALSE(encodable<std::int64_t>);
+  EXPECT_FALSE(encodable<long long>);
+  EXPECT_FALSE(encodable<std::uint64_t>);
+  EXPECT_TRUE(encodable<std::int32_t>);
+  EXPECT_TRUE(encodable<std::int16_t>);
+  EXPECT_TRUE(encodable<time_value>);
+  EXPECT_EQ(fo(time_value{42}), fo(0));  // 42 fs
+  EXPECT_EQ(fo(time_value{42 * kernel::ns}), fo(42));
 }
 
 TEST(Encoders, ScalarsAreTheTagAndOneCharacter) {
