@@ -79,8 +79,8 @@ TEST_P(TbFirParallelBounds, LastOutputOnTheBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FullScale, TbFirParallelBounds, testing::Values(32767, -32768),
-                         [](const testing::TestParamInfo<std::int32_t>& info) {
-                           return info.param > 0 ? std::string("Largest") : std::string("Smallest");
+                         [](const testing::TestParamInfo<std::int32_t>& param_info) {
+                           return param_info.param > 0 ? std::string("Largest") : std::string("Smallest");
                          });
 
 }  // namespace

@@ -264,9 +264,9 @@ TEST_P(FirStageInputsWhileClockHigh, WaitForTheNextRisingEdge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InputRegisters, FirStageInputsWhileClockHigh, testing::ValuesIn(held_cases),
-                         [](const testing::TestParamInfo<held_case>& info) {
+                         [](const testing::TestParamInfo<held_case>& param_info) {
                            std::string n;
-                           for (const char* p = info.param.name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
+                           for (const char* p = param_info.param.name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
                            return n;
                          });
 
