@@ -70,15 +70,31 @@ TEST(Encoders, TimesAreWholeNanosecondsTruncatedTowardZero) {
   using kernel::ns;
   using kernel::ps;
   expect_encodings({
-      {fo(kernel::time_fs{10 * ns}), fo(10)},
-      {fo(kernel::time_fs{1500 * ps}), fo(1)},
-      {fo(kernel::time_fs{-1500 * ps}), fo(-1)},
-      {fo(kernel::time_fs{999999 * fs}), fo(0)},
-      {fo(kernel::time_fs{2500 * ps}), fo(2)},
-      {fo(kernel::time_fs{-2500 * ps}), fo(-2)},
+      {fo(time_value{10 * ns}), fo(10)},
+      {fo(time_value{1500 * ps}), fo(1)},
+      {fo(time_value{-1500 * ps}), fo(-1)},
+      {fo(time_value{999999 * fs}), fo(0)},
+      {fo(time_value{2500 * ps}), fo(2)},
+      {fo(time_value{-2500 * ps}), fo(-2)},
       // Beyond the integer range the count of nanoseconds keeps its low 32 bits.
-      {fo(kernel::time_fs{3 * kernel::sec}), fo(-1294967296)},
+      {fo(time_value{3 * kernel::sec}), fo(-1294967296)},
   });
+}
+
+template <class T>
+concept encodable = requires(const T& v) { fo(v); };
+
+// A 64-bit integer is neither an integer of the tagged form (32 bits) nor, unless named one,
+// a time: fo refuses it instead of reading a count as femtoseconds.
+TEST(Encoders, OnlyANamedTimeIsEncodedAsATime) {
+  EXPECT_FALSE(encodable<std::int64_t>);
+  EXPECT_FALSE(encodable<long long>);
+  EXPECT_FALSE(encodable<std::uint64_t>);
+  EXPECT_TRUE(encodable<std::int32_t>);
+  EXPECT_TRUE(encodable<std::int16_t>);
+  EXPECT_TRUE(encodable<time_value>);
+  EXPECT_EQ(fo(time_value{42}), fo(0));  // 42 fs
+  EXPECT_EQ(fo(time_value{42 * kernel::ns}), fo(42));
 }
 
 TEST(Encoders, ScalarsAreTheTagAndOneCharacter) {
@@ -107,6 +123,23 @@ TEST(Encoders, StringsStayUntaggedUpToTheirFirstNul) {
   });
   // A tag at the start of a plain string reads as that tagged value.
   EXPECT_EQ(decimaloutput(fo("U:11")), 3);
+}
+
+// A character array is a string of its own length: it ends at its first NUL or, holding
+// none, at its last element.
+TEST(Encoders, CharacterArraysEndAtTheirFirstNulOrTheirLastElement) {
+  const char no_nul[3] = {'x', 'y', 'z'};
+  const char inner_nul[5] = {'a', 'b', '\0', 'c', 'd'};
+  const char leading_nul[2] = {'\0', 'q'};
+  const char one[1] = {'w'};
+  const char literal_with_nul[] = "ab\0cd";
+  expect_encodings({
+      {fo(no_nul), "xyz"},
+      {fo(inner_nul), "ab"},
+      {fo(leading_nul), ""},
+      {fo(one), "w"},
+      {fo(literal_with_nul), "ab"},
+  });
 }
 
 TEST(Encoders, FgetsCountsTheCharactersBeforeTheFirstNul) {

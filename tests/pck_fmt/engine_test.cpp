@@ -1,6 +1,7 @@
 // The format engine: fprint's records and line, repeat groups and the two warnings.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -326,6 +327,42 @@ TEST(Fprint, EosAndPositions) {
   EXPECT_EQ(l, "ab  xdy|");
   EXPECT_TRUE(fmt_eos(format, position));
   EXPECT_TRUE(out.records().empty());
+}
+
+// Only a position past the last character is the end: none before the first one is.
+TEST(Fprint, EosOnlyPastTheLastCharacter) {
+  struct eos_case {
+    std::string format;
+    int position;
+    bool eos;
+  };
+  const eos_case cases[] = {
+      {"%d", 0, false},  {"%d", -3, false}, {"%d", std::numeric_limits<int>::min(), false},
+      {"%d", 1, false},  {"%d", 2, false},  {"%d", 3, true},
+      {"", 0, false},    {"", 1, true},     {"%d", std::numeric_limits<int>::max(), true},
+  };
+  for (const eos_case& c : cases)
+    EXPECT_EQ(fmt_eos(c.format, c.position), c.eos) << '"' << c.format << "\" at " << c.position;
+}
+
+// A pass asked to start before the format's first character stops the run rather than read
+// outside the format.
+TEST(FprintDeathTest, PassesRefusePositionsBeforeTheFormat) {
+  const auto pass = [](int start, bool argument_pass) {
+    captured_file out;
+    textio::line l;
+    int position = start;
+    if (argument_pass)
+      fmt_printarg(l, position, out.file(), "ab%d", fo(1));
+    else
+      fmt_printvalue(l, position, out.file(), "ab%d", true);
+  };
+  for (const bool argument_pass : {false, true}) {
+    EXPECT_EXIT(pass(0, argument_pass), ::testing::ExitedWithCode(1),
+                "fprint: position 0 before the start of the format");
+    EXPECT_EXIT(pass(-3, argument_pass), ::testing::ExitedWithCode(1),
+                "fprint: position -3 before the start of the format");
+  }
 }
 
 TEST(FprintDeathTest, OversizedExpansionsAndFieldsAreClearFatalErrors) {

@@ -91,7 +91,7 @@ private:
                                              std::numeric_limits<std::int32_t>::max()};
         return fo(extremes[pick(0, 4)]);
       }
-      case 6: return fo(static_cast<kernel::time_fs>(rng_()) * 1000);
+      case 6: return fo(time_value{static_cast<kernel::time_fs>(rng_()) * 1000});
       case 7: return fo(static_cast<std_logic_1164::std_ulogic>(pick(0, 8)));
       case 8: return pick(0, 1) ? fo(bit::one) : fo(pick(0, 1) == 1);
       case 9: return fo(any_char());

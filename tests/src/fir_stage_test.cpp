@@ -205,6 +205,71 @@ INSTANTIATE_TEST_SUITE_P(Configurations, FirStageLatency, testing::ValuesIn(late
                            return n;
                          });
 
+// Inputs changed while the clock is high wait for the next rising edge: the input registers
+// and the partial-sum register take them only there, never while the clock stays high.
+struct held_case {
+  const char* name;
+  bool pipe_reg;
+  // y_out and out_valid events of the two rising edges after the sample arrived, and of the
+  // two after in_valid fell.
+  std::vector<event> load1, load2, unload1, unload2;
+};
+
+void PrintTo(const held_case& c, std::ostream* os) { *os << c.name; }
+
+const held_case held_cases[] = {
+    {"in", false,
+     {{"y_out", 3, sum_s}, {"y_out", 4, sum_s_xh}, {"out_valid", 4, "1"}},
+     {},
+     {{"out_valid", 4, "0"}},
+     {}},
+    {"in+pipe", true,
+     {{"y_out", 3, sum_s}},
+     {{"y_out", 3, sum_s_xh}, {"out_valid", 3, "1"}},
+     {},
+     {{"out_valid", 3, "0"}}},
+};
+
+class FirStageInputsWhileClockHigh : public FirStageTest, public testing::WithParamInterface<held_case> {};
+
+TEST_P(FirStageInputsWhileClockHigh, WaitForTheNextRisingEdge) {
+  const held_case& c = GetParam();
+  stage_bench& b = make(middle_generics(true, c.pipe_reg));
+  b.h_in.assign(value(1, -15, H));
+  b.reset();
+  // Changes the inputs after the rising edge, then lets the clock fall: nothing registered
+  // may move, while x_out, never registered, follows the sample at once.
+  const auto change_while_high = [&b](std::int64_t x, std::int64_t y, std_ulogic valid) {
+    b.clk.assign('1'_sl);
+    b.step.settle();
+    b.x_in.assign(value(1, -15, x));
+    b.y_in.assign(value(1, -15, y));
+    b.in_valid.assign(valid);
+    b.step.settle();
+    EXPECT_EQ(outputs(b.step.events()), std::vector<event>{});
+    EXPECT_EQ(only(b.step.events(), "x_out"), (std::vector<event>{{"x_out", 2, std::to_string(x)}}));
+    b.clk.assign('0'_sl);
+    b.step.settle();
+    EXPECT_EQ(outputs(b.step.events()), std::vector<event>{});
+  };
+
+  change_while_high(X, S, '1'_sl);
+  EXPECT_EQ(outputs(b.edge()), c.load1);
+  EXPECT_EQ(outputs(b.edge()), c.load2);
+
+  change_while_high(-X, 2 * S, '0'_sl);
+  EXPECT_EQ(outputs(b.edge()), c.unload1);
+  EXPECT_EQ(outputs(b.edge()), c.unload2);
+  EXPECT_EQ(harness::show(b.y_out.read()), sum_s_xh);  // the sum held without a valid sample
+}
+
+INSTANTIATE_TEST_SUITE_P(InputRegisters, FirStageInputsWhileClockHigh, testing::ValuesIn(held_cases),
+                         [](const testing::TestParamInfo<held_case>& param_info) {
+                           std::string n;
+                           for (const char* p = param_info.param.name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
+                           return n;
+                         });
+
 // Loads the pipeline-register stage with sum S + X*H and out_valid '1'.
 stage_bench& loaded_pipe_stage(stage_bench& b) {
   b.h_in.assign(value(1, -15, H));

@@ -35,7 +35,7 @@ namespace pck_fmt {
 using std_logic_1164::std_logic_vector;
 using std_logic_1164::std_ulogic;
 
-// ---- Types the platform's logic package does not provide ---------------------------------------
+// ---- Argument types the platform does not provide -----------------------------------------------
 
 // A vector of std_ulogic elements; the same value type as std_logic_vector.
 struct std_ulogic_vector : std_logic_1164::logic_array {
@@ -43,6 +43,13 @@ struct std_ulogic_vector : std_logic_1164::logic_array {
   std_ulogic_vector() = default;
   explicit std_ulogic_vector(const logic_array& a) : logic_array(a) {}
   explicit std_ulogic_vector(logic_array&& a) : logic_array(std::move(a)) {}
+};
+
+// A simulation time as an argument of fo: fo(time_value{10 * kernel::ns}). The platform's
+// time is a plain 64-bit integer, so only this type tells fo that a count is a time.
+struct time_value {
+  kernel::time_fs femtoseconds;
+  constexpr explicit time_value(kernel::time_fs t) : femtoseconds(t) {}
 };
 
 // A two-valued element.
@@ -94,9 +101,14 @@ std::string fo(const std_ulogic_vector& value);       // "V:"
 std::string fo(const bit_vector& value);              // "V:"
 // "I:", a sign column and ten right-aligned digit columns (13 characters).
 std::string fo(std::int32_t value);
-// The time (femtoseconds) in whole nanoseconds truncated toward zero, as the integer form; a
-// count of nanoseconds outside the integer range keeps its low 32 bits.
-std::string fo(kernel::time_fs value);
+// Integers wider than 32 bits have no tagged form: the integer form holds 32 bits, and the
+// platform's time, a plain 64-bit count, is encoded only when named a time (time_value).
+template <std::integral T>
+  requires(sizeof(T) > sizeof(std::int32_t))
+std::string fo(T) = delete;
+// The time in whole nanoseconds truncated toward zero, as the integer form; a count of
+// nanoseconds outside the integer range keeps its low 32 bits.
+std::string fo(time_value value);
 std::string fo(std_ulogic value);  // "B:" and its letter
 std::string fo(bit value);         // "B:0" or "B:1"
 // "L:T" or "L:F". A template so that pointers never convert to it.
@@ -107,9 +119,11 @@ std::string fo(B value) {
 std::string fo(char value);  // "C:" and the character
 // A string: untagged, up to (not including) its first NUL character.
 std::string fo(std::string_view value);
+// A character array is read whole, so one without a NUL loses nothing; a literal's
+// terminating NUL ends it as any NUL does.
 template <std::size_t N>
-std::string fo(const char (&literal)[N]) {
-  return fo(std::string_view(literal, N - 1));
+std::string fo(const char (&text)[N]) {
+  return fo(std::string_view(text, N));
 }
 
 // The number of characters before the first NUL, or the whole length.
@@ -164,7 +178,8 @@ void fprint(textio::text_file& f, textio::line& l, std::string_view format, cons
   fprint_args(f, l, format, list);
 }
 
-// The steps of fprint. Positions count from 1.
+// The steps of fprint. Positions count from 1; the two passes stop the run with a fatal error
+// when given a position below 1.
 // Appends the format to expanded with its repeat groups expanded, scanning from start.
 void fmt_formatexpand(textio::line& expanded, std::string_view format, int start);
 // The literal pass: prints up to the next '%' (skipping it); with final set that '%' is
@@ -174,6 +189,7 @@ void fmt_printvalue(textio::line& l, int& position, textio::text_file& f, std::s
 // Prints the literal text up to the next specifier, then the argument under it.
 void fmt_printarg(textio::line& l, int& position, textio::text_file& f, std::string_view format,
                   std::string_view arg);
+// True when the position lies past the format's last character (is greater than its length).
 bool fmt_eos(std::string_view format, int position);
 // "Format specifier beyond last argument", caret under position p.
 void fmt_warning_fsbla(textio::line& l, textio::text_file& f, std::string_view format, int p);

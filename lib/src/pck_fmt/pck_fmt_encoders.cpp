@@ -93,8 +93,8 @@ std::string fo(std::int32_t value) {
   return text;
 }
 
-std::string fo(kernel::time_fs value) {
-  const kernel::time_fs nanoseconds = value / kernel::ns;  // truncates toward zero
+std::string fo(time_value value) {
+  const kernel::time_fs nanoseconds = value.femtoseconds / kernel::ns;  // truncates toward zero
   return fo(static_cast<std::int32_t>(static_cast<std::uint32_t>(nanoseconds)));
 }
 

@@ -231,6 +231,13 @@ char char_at(std::string_view format, int position) {
   return format[static_cast<std::size_t>(position - 1)];
 }
 
+// A pass reads the format from its position onward; a position before the first character
+// is a caller's error (fprint itself starts at 1 and only moves forward).
+void check_start(int position) {
+  if (position < 1)
+    report::fatal("fprint: position " + std::to_string(position) + " before the start of the format");
+}
+
 }  // namespace
 
 // ---- The passes ------------------------------------------------------------------------------------
@@ -243,11 +250,12 @@ void fmt_formatexpand(textio::line& expanded, std::string_view format, int start
 }
 
 bool fmt_eos(std::string_view format, int position) {
-  return position < 1 || static_cast<std::size_t>(position) > format.size();
+  return position > 0 && static_cast<std::size_t>(position) > format.size();
 }
 
 void fmt_printvalue(textio::line& l, int& position, textio::text_file& f, std::string_view format,
                     bool final) {
+  check_start(position);
   while (!fmt_eos(format, position)) {
     char c = char_at(format, position);
     if (c == '%') {
