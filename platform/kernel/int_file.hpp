@@ -18,21 +18,25 @@ public:
   int_file& operator=(const int_file&) = delete;
   ~int_file() { close(); }
 
-  // Opens name for reading, or for writing (created or truncated). Failure is the fatal
-  // error "open: cannot open file <name>".
+  // Opens name for reading, or for writing (created or truncated). Failure, or a directory
+  // to read, is the fatal error "open: cannot open file <name>".
   void open(std::string_view name, file_mode mode);
   bool is_open() const { return f_ != nullptr; }
   const std::string& file_name() const { return name_; }
   void close();
 
-  // True when no byte is left (reads one byte ahead and puts it back).
+  // True when no byte is left (reads one byte ahead and puts it back). A failed read is the
+  // fatal error "read: cannot read file <name>: <reason>", never the end of the file.
   bool end_of_file();
-  // One record; fewer than 4 bytes left is the fatal error "read_scalar failed".
+  // One record; fewer than 4 bytes left is the fatal error "read_scalar failed", a failed
+  // read the fatal error of end_of_file().
   std::int32_t read();
   // One record, flushed at once; a failed write is the fatal error "write_scalar failed".
   void write(std::int32_t value);
 
 private:
+  [[noreturn]] void read_failed(int error) const;
+
   std::FILE* f_ = nullptr;
   std::string name_;
 };
