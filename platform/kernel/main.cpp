@@ -69,6 +69,7 @@ void run_design(const options& opts, std::string_view program) {
   report::set_exit_hook(nullptr, nullptr);
   timing.simulation_seconds = simulation.seconds();
   set_observer(nullptr);
+  if (vcd) vcd->close();
   if (opts.stats) print_statistics(timing);
 }
 

@@ -1,7 +1,9 @@
 #include "vcd.hpp"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "report.hpp"
@@ -140,7 +142,7 @@ char vcd_char(std_ulogic v) {
   }
 }
 
-vcd_writer::vcd_writer(const std::string& path, const instance* root, std::string_view version) {
+vcd_writer::vcd_writer(const std::string& path, const instance* root, std::string_view version) : path_(path) {
   file_ = std::fopen(path.c_str(), "w");
   if (file_ == nullptr) report::fatal("open: cannot open file " + path);
   std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
@@ -219,8 +221,16 @@ void vcd_writer::signal_event(const signal_base& s) {
 }
 
 void vcd_writer::run_end() {
+  if (failed_ || file_ == nullptr) return;
   write_step();
-  std::fflush(file_);
+  if (std::fflush(file_) != 0) write_failed(errno);
+}
+
+void vcd_writer::close() {
+  if (failed_ || file_ == nullptr) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  if (std::fclose(f) != 0) write_failed(errno);
 }
 
 void vcd_writer::write_step() {
@@ -257,8 +267,14 @@ void vcd_writer::append_changes(const dumped_signal& d) {
 }
 
 void vcd_writer::write_out() {
-  if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), file_);
+  if (failed_) return;
+  if (!out_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) write_failed(errno);
   out_.clear();
+}
+
+void vcd_writer::write_failed(int error) {
+  failed_ = true;
+  report::fatal("write: cannot write file " + path_ + ": " + std::strerror(error));
 }
 
 }  // namespace kernel

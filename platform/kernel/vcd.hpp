@@ -45,7 +45,14 @@ public:
 
   void cycle_begin(time_fs now, std::uint64_t delta) override;
   void signal_event(const signal_base& s) override;
+  // Writes the last step and flushes the file.
   void run_end() override;
+  // Closes the file after run_end().
+  void close();
+
+  // Every write, flush and close is checked: a failure is the fatal error "write: cannot
+  // write file <path>: <reason>", after which the writer writes nothing more (the end of a
+  // run that a fatal error ends still calls run_end()).
 
 private:
   struct variable {
@@ -68,8 +75,11 @@ private:
   // Appends to out_ the variables of d whose value differs from the one last written.
   void append_changes(const dumped_signal& d);
   void write_out();
+  [[noreturn]] void write_failed(int error);
 
+  std::string path_;
   std::FILE* file_ = nullptr;
+  bool failed_ = false;
   std::string out_;  // text waiting for the next write_out
   std::vector<variable> variables_;
   std::vector<dumped_signal> signals_;

@@ -1,6 +1,9 @@
 // The value change dump: the element mapping and identifier codes, the exact dump of a small
 // design run in-process (scopes, kinds, one value per step, glitches), and the dump of the
 // filter's testbench read back and checked against its timeline and its output file.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <set>
 
 #include "fixed_pt/fixed_pt_types.hpp"
@@ -264,6 +267,43 @@ TEST(TestbenchDumpFile, UnopenableFileIsAnOpenError) {
   observe_test::tb_run run({}, {"--vcd=no_such_dir/wave.vcd", "--stop-time=10ns"});
   EXPECT_EQ(run.result.exit_status, 1);
   EXPECT_EQ(run.result.err, "tb_fir_parallel:error: open: cannot open file no_such_dir/wave.vcd\n");
+}
+
+// The lines of the fatal errors on stderr.
+std::vector<std::string> fatal_lines(const std::string& err) {
+  return observe_test::lines_starting(err, "tb_fir_parallel:error: ");
+}
+
+// A dump that cannot be written ends the run with an error naming it; the records written
+// until then stay. /dev/full fails at the first write that reaches the device.
+TEST(TestbenchDumpFile, FullDeviceIsAWriteError) {
+  observe_test::tb_run run(std::vector<std::int32_t>(100, 5), {"--vcd=/dev/full", "--stop-time=2us"});
+  EXPECT_EQ(run.result.exit_status, 1);
+  const std::vector<std::string> fatal = fatal_lines(run.result.err);
+  ASSERT_FALSE(fatal.empty()) << run.result.err;
+  EXPECT_EQ(fatal.front(), "tb_fir_parallel:error: write: cannot write file /dev/full: No space left on device");
+}
+
+// A file-size limit cuts the dump in the middle of the run (with SIGXFSZ ignored, the write
+// fails with EFBIG): the run stops there with the write error.
+TEST(TestbenchDumpFile, FileSizeLimitIsAWriteErrorInTheRun) {
+  constexpr rlim_t limit = 100000;  // past the header, well before the end of the run
+  std::vector<std::int32_t> input;
+  for (std::int32_t k = 0; k < 150; ++k) input.push_back((k * 7919) % 60000 - 30000);
+  observe_test::tb_run cut(input, {"--vcd=wave.vcd", "--stop-time=2us"}, [] {
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &r);
+    signal(SIGXFSZ, SIG_IGN);
+  });
+  EXPECT_EQ(cut.result.exit_status, 1);
+  EXPECT_EQ(fatal_lines(cut.result.err),
+            (std::vector<std::string>{"tb_fir_parallel:error: write: cannot write file wave.vcd: File too large",
+                                      "tb_fir_parallel:error: simulation failed"}));
+  EXPECT_LE(cut.file("wave.vcd").size(), limit);
+  const observe_test::tb_run whole(input, {"--stop-time=2us"});
+  const std::string records = cut.result.wav_out.value_or("");
+  EXPECT_FALSE(records.empty());
+  EXPECT_EQ(records, whole.result.wav_out.value_or("").substr(0, records.size()));
 }
 
 }  // namespace
