@@ -1,4 +1,5 @@
 // main(): the platform's command line, the design's elaboration, the run and the exit status.
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -15,9 +16,12 @@ namespace kernel {
 namespace {
 
 void print_statistics(const run_timing& timing) {
-  const std::string text = statistics_text(stats(), timing, now(), initialised());
-  std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  report::write_stderr(statistics_text(stats(), timing, now(), initialised()));
+}
+
+// The help and the hierarchy on stdout; a failed write ends the program.
+void write_stdout(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) report::stdout_failed(errno);
 }
 
 // What a run that ends early (a fatal error) still finishes: the dump and the statistics.
@@ -43,7 +47,7 @@ void run_design(const options& opts, std::string_view program) {
   const stopwatch elaboration;
   elaborate_design();
   timing.elaboration_seconds = elaboration.seconds();
-  if (opts.hierarchy && root() != nullptr) std::fputs(hierarchy_text(*root()).c_str(), stdout);
+  if (opts.hierarchy && root() != nullptr) write_stdout(hierarchy_text(*root()));
   if (opts.elab_only) {
     if (opts.stats) print_statistics(timing);
     return;
@@ -94,7 +98,7 @@ void main_program(int argc, const char* const* argv) {
   report::configure(settings);
 
   if (opts.help) {
-    std::fputs(usage(settings.program_name).c_str(), stdout);
+    write_stdout(usage(settings.program_name));
     report::exit_program(0);
   }
   try {
