@@ -1,4 +1,7 @@
 // main(): the platform's command line, the design's elaboration, the run and the exit status.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -77,12 +80,23 @@ void run_design(const options& opts, std::string_view program) {
   if (opts.stats) print_statistics(timing);
 }
 
+// A standard stream started closed is opened on /dev/null: otherwise the next file opened
+// would take its descriptor, and reports or traces would land in it.
+void open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: fd itself, since those below it are open.
+    if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) report::fatal("open: cannot open file /dev/null");
+  }
+}
+
 }  // namespace
 
 void main_program(int argc, const char* const* argv) {
   report::settings settings = report::current_settings();
   if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') settings.program_name = program_basename(argv[0]);
   report::configure(settings);
+  open_closed_standard_streams();
 
   options opts;
   std::string error;

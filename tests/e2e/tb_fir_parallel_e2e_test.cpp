@@ -305,6 +305,26 @@ TEST_F(TbFirParallelRun, FailedReadOfTheInputStopsTheRun) {
   EXPECT_EQ(r.wav_out, std::optional<std::string>(""));
 }
 
+// Started with standard streams closed, the program still writes its records, and only its
+// records, to "wav_out.dat": a file must never take the descriptor of a standard stream.
+TEST_F(TbFirParallelRun, ClosedStandardStreamsStayOutOfTheFiles) {
+  const records input = pseudo_random(40, 9);
+  const records want = fir_reference::run(input, fir_reference::lowpass_33());
+  const std::vector<std::vector<int>> closed = {{0, 2}, {2}, {1}, {0, 1, 2}};
+  for (const std::vector<int>& fds : closed) {
+    e2e::scratch_dir dir;
+    e2e::write_file(dir.path() / "wav_in.dat", e2e::records_to_bytes(input));
+    const e2e::run_result r = e2e::run_in(dir.path(), TB_FIR_PARALLEL_BINARY, {stop_at_end(input.size())}, [&fds] {
+      for (int fd : fds) close(fd);
+    });
+    std::string which;
+    for (int fd : fds) which += std::to_string(fd) + " ";
+    EXPECT_EQ(r.exit_status, 0) << "closed: " << which;
+    EXPECT_EQ(r.wav_out, e2e::records_to_bytes(want)) << "closed: " << which;
+    EXPECT_EQ(e2e::read_file(dir.path() / "wav_in.dat"), e2e::records_to_bytes(input)) << "closed: " << which;
+  }
+}
+
 // An output file that cannot be created stops the elaboration with the same open error.
 TEST_F(TbFirParallelRun, UnwritableOutputStopsTheElaboration) {
   std::filesystem::create_directory(dir_.path() / "wav_out.dat");
