@@ -4,12 +4,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "report.hpp"
 
 namespace kernel {
 
 namespace {
+
+struct reserved_file {
+  file_id id;
+  std::string description;
+};
+
+std::vector<reserved_file>& reserved() {
+  static std::vector<reserved_file> files;
+  return files;
+}
 
 bool is_directory(std::FILE* f) {
   struct stat st {};
@@ -18,13 +30,29 @@ bool is_directory(std::FILE* f) {
 
 }  // namespace
 
+void reserve_file(file_id id, std::string description) { reserved().push_back({id, std::move(description)}); }
+
+void release_file(file_id id) {
+  std::erase_if(reserved(), [&](const reserved_file& r) { return r.id == id; });
+}
+
 void int_file::open(std::string_view name, file_mode mode) {
   close();
   name_ = name;
+  struct stat st {};
+  // A file to write is truncated by its open: a reserved one must be found before.
+  if (mode == file_mode::write && !reserved().empty() && stat(name_.c_str(), &st) == 0) refuse_if_reserved(st);
   f_ = std::fopen(name_.c_str(), mode == file_mode::read ? "rb" : "wb");
   // A directory opens for reading but holds no records: refused like a missing file.
   if (f_ != nullptr && mode == file_mode::read && is_directory(f_)) close();
   if (f_ == nullptr) report::fatal("open: cannot open file " + name_);
+  if (mode == file_mode::read && !reserved().empty() && fstat(fileno(f_), &st) == 0) refuse_if_reserved(st);
+}
+
+void int_file::refuse_if_reserved(const struct stat& st) const {
+  const file_id id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  for (const reserved_file& r : reserved())
+    if (r.id == id) report::fatal(r.description + " is the same file as " + name_ + ", which the design opens");
 }
 
 void int_file::close() {

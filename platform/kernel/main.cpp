@@ -42,10 +42,21 @@ void finish_early_end(void* context) {
   if (c.opts->stats) print_statistics(*c.timing);
 }
 
+// A run that ends before its dump began leaves no dump file it did not have.
+void discard_dump(void* vcd) { static_cast<vcd_writer*>(vcd)->discard(); }
+
 // Elaborates, shows the hierarchy, runs with the traces and the dump asked for, and shows the
 // statistics at the end. Displays that nobody asked for add nothing to the run: without them
 // the scheduler has no observer.
 void run_design(const options& opts, std::string_view program) {
+  // The dump's file is opened before the elaboration creates the design's: a dump path that
+  // cannot be written then costs no file of the design, and the design cannot open the
+  // dump's file (by any name) as one of its own. It is truncated only once the run begins.
+  std::optional<vcd_writer> vcd;
+  if (opts.vcd_file && !opts.elab_only) {
+    vcd.emplace(*opts.vcd_file);
+    report::set_exit_hook(&discard_dump, &*vcd);
+  }
   run_timing timing;
   const stopwatch elaboration;
   elaborate_design();
@@ -56,8 +67,10 @@ void run_design(const options& opts, std::string_view program) {
     return;
   }
 
-  std::optional<vcd_writer> vcd;
-  if (opts.vcd_file) vcd.emplace(*opts.vcd_file, root(), program);
+  if (vcd) {
+    vcd->start(root(), program);
+    report::set_exit_hook(nullptr, nullptr);
+  }
   std::optional<tracer> traces;
   if (opts.trace_signals || opts.trace_processes) traces.emplace(stdout, opts.trace_signals, opts.trace_processes);
   observer_list observers;

@@ -269,6 +269,68 @@ TEST(TestbenchDumpFile, UnopenableFileIsAnOpenError) {
   EXPECT_EQ(run.result.err, "tb_fir_parallel:error: open: cannot open file no_such_dir/wave.vcd\n");
 }
 
+// A dump that is one of the design's files, by whatever name, is refused before either file
+// is touched: an earlier "wav_out.dat" keeps its contents, and one that was not there is not
+// left behind.
+TEST(TestbenchDumpFile, DumpIntoAFileOfTheDesignIsRefused) {
+  const struct {
+    const char* vcd;   // the --vcd path
+    const char* link;  // made to name target first, when not null
+    bool symbolic;
+    const char* target;
+    bool earlier_output;  // "wav_out.dat" exists before the run
+  } cases[] = {
+      {"wav_in.dat", nullptr, false, "wav_in.dat", true},
+      {"wav_out.dat", nullptr, false, "wav_out.dat", true},
+      {"./wav_out.dat", nullptr, false, "wav_out.dat", true},
+      {"wav_out.dat", nullptr, false, "wav_out.dat", false},
+      {"in.vcd", "in.vcd", true, "wav_in.dat", true},
+      {"out.vcd", "out.vcd", false, "wav_out.dat", true},
+  };
+  const std::string input = e2e::records_to_bytes({1, 2, 3, 4, 5});
+  for (const auto& c : cases) {
+    e2e::scratch_dir dir;
+    const std::filesystem::path d = dir.path();
+    e2e::write_file(d / "wav_in.dat", input);
+    if (c.earlier_output) e2e::write_file(d / "wav_out.dat", "earlier");
+    if (c.link != nullptr && c.symbolic) std::filesystem::create_symlink(c.target, d / c.link);
+    if (c.link != nullptr && !c.symbolic) std::filesystem::create_hard_link(d / c.target, d / c.link);
+    const e2e::run_result r = e2e::run_in(d, observe_test::tb_binary, {std::string("--vcd=") + c.vcd, "--stop-time=1us"});
+    SCOPED_TRACE(std::string(c.vcd) + (c.earlier_output ? ", earlier output" : ""));
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, std::string("tb_fir_parallel:error: value change dump ") + c.vcd + " is the same file as " +
+                         c.target + ", which the design opens\n");
+    EXPECT_EQ(e2e::read_file(d / "wav_in.dat"), input);
+    if (c.earlier_output) EXPECT_EQ(r.wav_out, std::optional<std::string>("earlier"));
+    else EXPECT_FALSE(std::filesystem::exists(d / "wav_out.dat"));
+  }
+}
+
+// The dump is opened before the elaboration: a path that cannot be written stops the run
+// before "wav_out.dat" is truncated. A run that ends in the elaboration leaves an earlier dump
+// as it was and creates none.
+TEST(TestbenchDumpFile, DumpIsOpenedBeforeTheDesignsFiles) {
+  e2e::scratch_dir dir;
+  const std::filesystem::path d = dir.path();
+  e2e::write_file(d / "wav_in.dat", e2e::records_to_bytes({1, 2, 3}));
+  e2e::write_file(d / "wav_out.dat", "earlier");
+  const e2e::run_result bad = e2e::run_in(d, observe_test::tb_binary, {"--vcd=no/such/dir/x.vcd", "--stop-time=1us"});
+  EXPECT_EQ(bad.exit_status, 1);
+  EXPECT_EQ(bad.err, "tb_fir_parallel:error: open: cannot open file no/such/dir/x.vcd\n");
+  EXPECT_EQ(bad.wav_out, std::optional<std::string>("earlier"));
+
+  std::filesystem::remove(d / "wav_in.dat");
+  e2e::write_file(d / "old.vcd", "old dump");
+  for (const char* vcd : {"old.vcd", "new.vcd"}) {
+    const e2e::run_result r = e2e::run_in(d, observe_test::tb_binary, {std::string("--vcd=") + vcd, "--stop-time=1us"});
+    EXPECT_EQ(r.exit_status, 1) << vcd;
+    EXPECT_EQ(r.err, "tb_fir_parallel:error: open: cannot open file wav_in.dat\n") << vcd;
+  }
+  EXPECT_EQ(e2e::read_file(d / "old.vcd"), "old dump");
+  EXPECT_FALSE(std::filesystem::exists(d / "new.vcd"));
+  EXPECT_EQ(e2e::read_file(d / "wav_out.dat"), "earlier");
+}
+
 // The lines of the fatal errors on stderr.
 std::vector<std::string> fatal_lines(const std::string& err) {
   return observe_test::lines_starting(err, "tb_fir_parallel:error: ");

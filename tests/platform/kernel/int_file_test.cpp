@@ -162,6 +162,33 @@ TEST_F(IntFileDeathTest, FailedReadIsAReadErrorNotTheEnd) {
   }
 }
 
+// A reserved file is refused by any name that reaches it, for reading and before the
+// truncation of an open for writing; once released it opens as any file.
+TEST_F(IntFileDeathTest, ReservedFileIsRefusedByAnyName) {
+  write_bytes("r.dat", {1, 0, 0, 0});
+  fs::create_symlink(path("r.dat"), path("link.dat"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path("r.dat").c_str(), &st), 0);
+  const kernel::file_id id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  kernel::reserve_file(id, "the dump");
+  const std::pair<std::string, kernel::file_mode> cases[] = {{path("r.dat"), kernel::file_mode::read},
+                                                             {path("link.dat"), kernel::file_mode::read},
+                                                             {path("r.dat"), kernel::file_mode::write},
+                                                             {dir.string() + "/./r.dat", kernel::file_mode::write}};
+  for (const auto& [name, mode] : cases) {
+    kernel::int_file f;
+    EXPECT_EXIT(f.open(name, mode), ::testing::ExitedWithCode(1),
+                "^tb_fir_parallel:error: the dump is the same file as " + name + ", which the design opens\n$");
+    EXPECT_EQ(read_bytes("r.dat"), (std::vector<unsigned char>{1, 0, 0, 0})) << name;
+  }
+  kernel::int_file other;
+  other.open(path("other.dat"), kernel::file_mode::write);  // not reserved
+  kernel::release_file(id);
+  kernel::int_file out;
+  out.open(path("r.dat"), kernel::file_mode::write);
+  EXPECT_EQ(fs::file_size(path("r.dat")), 0u);
+}
+
 TEST_F(IntFileDeathTest, UnwritablePathIsAnOpenError) {
   kernel::int_file out;
   const std::string name = path("no_such_dir/out.dat");
