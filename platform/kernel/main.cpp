@@ -1,4 +1,8 @@
 // main(): the platform's command line, the design's elaboration, the run and the exit status.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -15,9 +19,12 @@ namespace kernel {
 namespace {
 
 void print_statistics(const run_timing& timing) {
-  const std::string text = statistics_text(stats(), timing, now(), initialised());
-  std::fflush(stdout);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  report::write_stderr(statistics_text(stats(), timing, now(), initialised()));
+}
+
+// The help and the hierarchy on stdout; a failed write ends the program.
+void write_stdout(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) report::stdout_failed(errno);
 }
 
 // What a run that ends early (a fatal error) still finishes: the dump and the statistics.
@@ -35,22 +42,35 @@ void finish_early_end(void* context) {
   if (c.opts->stats) print_statistics(*c.timing);
 }
 
+// A run that ends before its dump began leaves no dump file it did not have.
+void discard_dump(void* vcd) { static_cast<vcd_writer*>(vcd)->discard(); }
+
 // Elaborates, shows the hierarchy, runs with the traces and the dump asked for, and shows the
 // statistics at the end. Displays that nobody asked for add nothing to the run: without them
 // the scheduler has no observer.
 void run_design(const options& opts, std::string_view program) {
+  // The dump's file is opened before the elaboration creates the design's: a dump path that
+  // cannot be written then costs no file of the design, and the design cannot open the
+  // dump's file (by any name) as one of its own. It is truncated only once the run begins.
+  std::optional<vcd_writer> vcd;
+  if (opts.vcd_file && !opts.elab_only) {
+    vcd.emplace(*opts.vcd_file);
+    report::set_exit_hook(&discard_dump, &*vcd);
+  }
   run_timing timing;
   const stopwatch elaboration;
   elaborate_design();
   timing.elaboration_seconds = elaboration.seconds();
-  if (opts.hierarchy && root() != nullptr) std::fputs(hierarchy_text(*root()).c_str(), stdout);
+  if (opts.hierarchy && root() != nullptr) write_stdout(hierarchy_text(*root()));
   if (opts.elab_only) {
     if (opts.stats) print_statistics(timing);
     return;
   }
 
-  std::optional<vcd_writer> vcd;
-  if (opts.vcd_file) vcd.emplace(*opts.vcd_file, root(), program);
+  if (vcd) {
+    vcd->start(root(), program);
+    report::set_exit_hook(nullptr, nullptr);
+  }
   std::optional<tracer> traces;
   if (opts.trace_signals || opts.trace_processes) traces.emplace(stdout, opts.trace_signals, opts.trace_processes);
   observer_list observers;
@@ -69,7 +89,18 @@ void run_design(const options& opts, std::string_view program) {
   report::set_exit_hook(nullptr, nullptr);
   timing.simulation_seconds = simulation.seconds();
   set_observer(nullptr);
+  if (vcd) vcd->close();
   if (opts.stats) print_statistics(timing);
+}
+
+// A standard stream started closed is opened on /dev/null: otherwise the next file opened
+// would take its descriptor, and reports or traces would land in it.
+void open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: fd itself, since those below it are open.
+    if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) report::fatal("open: cannot open file /dev/null");
+  }
 }
 
 }  // namespace
@@ -78,6 +109,7 @@ void main_program(int argc, const char* const* argv) {
   report::settings settings = report::current_settings();
   if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') settings.program_name = program_basename(argv[0]);
   report::configure(settings);
+  open_closed_standard_streams();
 
   options opts;
   std::string error;
@@ -93,7 +125,7 @@ void main_program(int argc, const char* const* argv) {
   report::configure(settings);
 
   if (opts.help) {
-    std::fputs(usage(settings.program_name).c_str(), stdout);
+    write_stdout(usage(settings.program_name));
     report::exit_program(0);
   }
   try {

@@ -51,8 +51,18 @@ void assertion(std::string_view unit, int line, int column, severity sev, std::s
 // A value outside the range of its type: "range failure: <what>".
 [[noreturn]] void range_failure(std::string_view what);
 
+// Standard output could not be written (error is the errno of the failed write): the fatal
+// error "write: cannot write standard output: <reason>". Such a program ends with status 1
+// whatever expect-failure says: the failure it expects is the design's, not the output's.
+[[noreturn]] void stdout_failed(int error);
+// Writes text on stderr, after flushing stdout so that the two streams keep their order. A
+// failed flush then ends the program as stdout_failed does.
+void write_stderr(std::string_view text);
+
 // Ends the program: runs the exit hook (once), flushes stdout, stderr and every open C
-// stream, then exits with status (0 and 1 swapped under expect-failure).
+// stream, then exits with status (0 and 1 swapped under expect-failure). When standard output
+// could not be written, at any time, the error is reported here unless it was already, and
+// the status is 1.
 [[noreturn]] void exit_program(int status);
 // What to finish before the program ends, whatever ends it (the end of a waveform dump, the
 // statistics); nullptr removes it.

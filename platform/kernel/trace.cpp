@@ -1,5 +1,9 @@
 #include "trace.hpp"
 
+#include <cerrno>
+
+#include "report.hpp"
+
 #include "std/logic_array.hpp"
 
 namespace kernel {
@@ -63,6 +67,8 @@ void tracer::process_run(const process_base& p) {
   if (processes_) write_line(trace_time() + " run " + p.path() + "\n");
 }
 
-void tracer::write_line(const std::string& line) { std::fwrite(line.data(), 1, line.size(), out_); }
+void tracer::write_line(const std::string& line) {
+  if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) report::stdout_failed(errno);
+}
 
 }  // namespace kernel

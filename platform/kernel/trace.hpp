@@ -22,6 +22,8 @@ std::string trace_time();
 // real, ("0101", "0110") for the rows of a two-dimensional value.
 std::string trace_value(const signal_base& s);
 
+// Writes its lines on out, the program's standard output: a failed write ends the program
+// (report::stdout_failed).
 class tracer final : public observer {
 public:
   tracer(std::FILE* out, bool signals, bool processes) : out_(out), signals_(signals), processes_(processes) {}

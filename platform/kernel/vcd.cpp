@@ -1,7 +1,13 @@
 #include "vcd.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "report.hpp"
@@ -140,9 +146,40 @@ char vcd_char(std_ulogic v) {
   }
 }
 
-vcd_writer::vcd_writer(const std::string& path, const instance* root, std::string_view version) {
-  file_ = std::fopen(path.c_str(), "w");
-  if (file_ == nullptr) report::fatal("open: cannot open file " + path);
+vcd_writer::vcd_writer(const std::string& path) : path_(path) {
+  fd_ = ::open(path_.c_str(), O_WRONLY);
+  if (fd_ < 0 && errno == ENOENT) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    created_ = fd_ >= 0;
+    // A symbolic link to a file not there yet: created through it, and not removed again.
+    if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT, 0666);
+  }
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0) report::fatal("open: cannot open file " + path_);
+  // A device or a pipe holds no file that the dump could overwrite.
+  if (!S_ISREG(st.st_mode)) return;
+  id_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  reserve_file(id_, "value change dump " + path_);
+  reserved_ = true;
+}
+
+vcd_writer::vcd_writer(const std::string& path, const instance* root, std::string_view version) : vcd_writer(path) {
+  start(root, version);
+}
+
+void vcd_writer::discard() {
+  if (!created_) return;
+  ::unlink(path_.c_str());
+  created_ = false;
+}
+
+void vcd_writer::start(const instance* root, std::string_view version) {
+  struct stat st {};
+  // Truncated as an open for writing does: a device or a pipe is left as it is.
+  const bool truncated = fstat(fd_, &st) == 0 && (!S_ISREG(st.st_mode) || ftruncate(fd_, 0) == 0);
+  if (truncated) file_ = fdopen(fd_, "w");
+  if (file_ == nullptr) report::fatal("open: cannot open file " + path_);
+  created_ = false;  // the dump has begun: it stays, whatever ends the run
   std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
   out_ = "$date\n  ";
   out_ += current_date();
@@ -157,7 +194,9 @@ vcd_writer::vcd_writer(const std::string& path, const instance* root, std::strin
 }
 
 vcd_writer::~vcd_writer() {
-  if (file_) std::fclose(file_);
+  if (file_ != nullptr) std::fclose(file_);
+  else if (fd_ >= 0) ::close(fd_);
+  if (reserved_) release_file(id_);
 }
 
 void vcd_writer::declare_scope(const instance& inst) {
@@ -219,8 +258,19 @@ void vcd_writer::signal_event(const signal_base& s) {
 }
 
 void vcd_writer::run_end() {
+  if (failed_ || file_ == nullptr) return;
   write_step();
-  std::fflush(file_);
+  if (std::fflush(file_) != 0) write_failed(errno);
+}
+
+void vcd_writer::close() {
+  if (failed_ || file_ == nullptr) return;
+  std::FILE* f = file_;
+  file_ = nullptr;
+  fd_ = -1;
+  if (reserved_) release_file(id_);
+  reserved_ = false;
+  if (std::fclose(f) != 0) write_failed(errno);
 }
 
 void vcd_writer::write_step() {
@@ -257,8 +307,14 @@ void vcd_writer::append_changes(const dumped_signal& d) {
 }
 
 void vcd_writer::write_out() {
-  if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), file_);
+  if (failed_) return;
+  if (!out_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) write_failed(errno);
   out_.clear();
+}
+
+void vcd_writer::write_failed(int error) {
+  failed_ = true;
+  report::fatal("write: cannot write file " + path_ + ": " + std::strerror(error));
 }
 
 }  // namespace kernel

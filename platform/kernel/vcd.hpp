@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "instance.hpp"
+#include "int_file.hpp"
 #include "scheduler.hpp"
 #include "signal_base.hpp"
 #include "std/std_logic.hpp"
@@ -33,19 +34,37 @@ std::string vcd_identifier(std::size_t n);
 // The character of a logic element in a dump: '0', '1', 'x' or 'z'.
 char vcd_char(std_logic_1164::std_ulogic v);
 
+// A dump is opened in two steps, so that the design's files are safe from it. The first,
+// before the elaboration, opens path for writing without truncating it (the fatal error "open:
+// cannot open file <path>" when that fails, before the design has created or truncated
+// anything) and reserves the file when it is a regular one: the design cannot open it as a
+// typed file of its own. The second, start(), truncates it and writes the header.
 class vcd_writer final : public observer {
 public:
-  // Creates or truncates path (the fatal error "open: cannot open file <path>" when that
-  // fails) and writes the header and the current values of the signals under root (none
-  // when root is null). version names the program in the header.
+  // Opens path, an existing file as it is or a new one.
+  explicit vcd_writer(const std::string& path);
+  // Truncates the file and writes the header and the current values of the signals under
+  // root (none when root is null). version names the program in the header.
+  void start(const instance* root, std::string_view version);
+  // Both steps at once.
   vcd_writer(const std::string& path, const instance* root, std::string_view version);
   ~vcd_writer() override;
+  // Before start(): removes the file again if the first step created it (the run ends
+  // before its dump began, and leaves no file it did not have).
+  void discard();
   vcd_writer(const vcd_writer&) = delete;
   vcd_writer& operator=(const vcd_writer&) = delete;
 
   void cycle_begin(time_fs now, std::uint64_t delta) override;
   void signal_event(const signal_base& s) override;
+  // Writes the last step and flushes the file.
   void run_end() override;
+  // Closes the file after run_end().
+  void close();
+
+  // Every write, flush and close is checked: a failure is the fatal error "write: cannot
+  // write file <path>: <reason>", after which the writer writes nothing more (the end of a
+  // run that a fatal error ends still calls run_end()).
 
 private:
   struct variable {
@@ -68,8 +87,15 @@ private:
   // Appends to out_ the variables of d whose value differs from the one last written.
   void append_changes(const dumped_signal& d);
   void write_out();
+  [[noreturn]] void write_failed(int error);
 
+  std::string path_;
+  int fd_ = -1;                // open from the first step; file_ wraps it from start()
   std::FILE* file_ = nullptr;
+  file_id id_;                 // the file reserved, when reserved_
+  bool reserved_ = false;
+  bool created_ = false;       // by the first step
+  bool failed_ = false;
   std::string out_;  // text waiting for the next write_out
   std::vector<variable> variables_;
   std::vector<dumped_signal> signals_;

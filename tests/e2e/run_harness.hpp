@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -76,7 +77,10 @@ private:
 };
 
 // Runs binary with args in dir; stdout and stderr go to files there, read back afterwards.
-inline run_result run_in(const std::filesystem::path& dir, const std::string& binary, const std::vector<std::string>& args) {
+// before_exec, when given, runs in the child just before the binary starts (to close standard
+// streams, redirect one, or set a resource limit): only async-signal-safe calls there.
+inline run_result run_in(const std::filesystem::path& dir, const std::string& binary, const std::vector<std::string>& args,
+                         const std::function<void()>& before_exec = {}) {
   const std::filesystem::path out_path = dir / ".stdout";
   const std::filesystem::path err_path = dir / ".stderr";
   const pid_t pid = fork();
@@ -85,6 +89,9 @@ inline run_result run_in(const std::filesystem::path& dir, const std::string& bi
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    if (out > 2) close(out);
+    if (err > 2) close(err);
+    if (before_exec) before_exec();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

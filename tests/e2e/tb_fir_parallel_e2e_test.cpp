@@ -3,7 +3,11 @@
 // report, with an expectation computed here in plain integer arithmetic (fir_reference.hpp).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -274,6 +278,51 @@ TEST_F(TbFirParallelRun, MissingInputStopsBeforeTheOutputIsOpened) {
   const e2e::run_result again = e2e::run_in(dir_.path(), TB_FIR_PARALLEL_BINARY, {"--stop-time=1us"});
   EXPECT_EQ(again.exit_status, 1);
   EXPECT_EQ(again.wav_out.value_or(""), "keep");
+}
+
+// A directory as input is refused at the open, like a missing file.
+TEST_F(TbFirParallelRun, DirectoryAsInputStopsAtTheOpen) {
+  std::filesystem::create_directory(dir_.path() / "wav_in.dat");
+  const e2e::run_result r = e2e::run_in(dir_.path(), TB_FIR_PARALLEL_BINARY, {"--stop-time=1us"});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "tb_fir_parallel:error: open: cannot open file wav_in.dat\n");
+  EXPECT_FALSE(r.wav_out.has_value());
+}
+
+// An input whose first read fails (the process's own memory at address 0 gives EIO) is a read
+// error at the first end test, not an empty input.
+TEST_F(TbFirParallelRun, FailedReadOfTheInputStopsTheRun) {
+  const int probe = open("/proc/self/mem", O_RDONLY);
+  char byte = 0;
+  const bool gives_eio = probe >= 0 && read(probe, &byte, 1) < 0 && errno == EIO;
+  if (probe >= 0) close(probe);
+  if (!gives_eio) GTEST_SKIP() << "/proc/self/mem does not fail with EIO here";
+  std::filesystem::create_symlink("/proc/self/mem", dir_.path() / "wav_in.dat");
+  const e2e::run_result r = e2e::run_in(dir_.path(), TB_FIR_PARALLEL_BINARY, {"--stop-time=1us"});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "tb_fir_parallel:error: read: cannot read file wav_in.dat: Input/output error\n"
+                   "tb_fir_parallel:error: simulation failed\n");
+  EXPECT_EQ(r.wav_out, std::optional<std::string>(""));
+}
+
+// Started with standard streams closed, the program still writes its records, and only its
+// records, to "wav_out.dat": a file must never take the descriptor of a standard stream.
+TEST_F(TbFirParallelRun, ClosedStandardStreamsStayOutOfTheFiles) {
+  const records input = pseudo_random(40, 9);
+  const records want = fir_reference::run(input, fir_reference::lowpass_33());
+  const std::vector<std::vector<int>> closed = {{0, 2}, {2}, {1}, {0, 1, 2}};
+  for (const std::vector<int>& fds : closed) {
+    e2e::scratch_dir dir;
+    e2e::write_file(dir.path() / "wav_in.dat", e2e::records_to_bytes(input));
+    const e2e::run_result r = e2e::run_in(dir.path(), TB_FIR_PARALLEL_BINARY, {stop_at_end(input.size())}, [&fds] {
+      for (int fd : fds) close(fd);
+    });
+    std::string which;
+    for (int fd : fds) which += std::to_string(fd) + " ";
+    EXPECT_EQ(r.exit_status, 0) << "closed: " << which;
+    EXPECT_EQ(r.wav_out, e2e::records_to_bytes(want)) << "closed: " << which;
+    EXPECT_EQ(e2e::read_file(dir.path() / "wav_in.dat"), e2e::records_to_bytes(input)) << "closed: " << which;
+  }
 }
 
 // An output file that cannot be created stops the elaboration with the same open error.

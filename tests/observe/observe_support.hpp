@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -22,9 +23,10 @@ inline const std::string kernel_design_binary = KERNEL_TEST_DESIGN_BINARY;
 struct tb_run {
   e2e::scratch_dir dir;
   e2e::run_result result;
-  tb_run(const std::vector<std::int32_t>& records, const std::vector<std::string>& args) {
+  tb_run(const std::vector<std::int32_t>& records, const std::vector<std::string>& args,
+         const std::function<void()>& before_exec = {}) {
     e2e::write_file(dir.path() / "wav_in.dat", e2e::records_to_bytes(records));
-    result = e2e::run_in(dir.path(), tb_binary, args);
+    result = e2e::run_in(dir.path(), tb_binary, args, before_exec);
   }
   std::string file(const std::string& name) const { return e2e::read_file(dir.path() / name); }
 };

@@ -1,6 +1,9 @@
 // The value change dump: the element mapping and identifier codes, the exact dump of a small
 // design run in-process (scopes, kinds, one value per step, glitches), and the dump of the
 // filter's testbench read back and checked against its timeline and its output file.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <set>
 
 #include "fixed_pt/fixed_pt_types.hpp"
@@ -264,6 +267,105 @@ TEST(TestbenchDumpFile, UnopenableFileIsAnOpenError) {
   observe_test::tb_run run({}, {"--vcd=no_such_dir/wave.vcd", "--stop-time=10ns"});
   EXPECT_EQ(run.result.exit_status, 1);
   EXPECT_EQ(run.result.err, "tb_fir_parallel:error: open: cannot open file no_such_dir/wave.vcd\n");
+}
+
+// A dump that is one of the design's files, by whatever name, is refused before either file
+// is touched: an earlier "wav_out.dat" keeps its contents, and one that was not there is not
+// left behind.
+TEST(TestbenchDumpFile, DumpIntoAFileOfTheDesignIsRefused) {
+  const struct {
+    const char* vcd;   // the --vcd path
+    const char* link;  // made to name target first, when not null
+    bool symbolic;
+    const char* target;
+    bool earlier_output;  // "wav_out.dat" exists before the run
+  } cases[] = {
+      {"wav_in.dat", nullptr, false, "wav_in.dat", true},
+      {"wav_out.dat", nullptr, false, "wav_out.dat", true},
+      {"./wav_out.dat", nullptr, false, "wav_out.dat", true},
+      {"wav_out.dat", nullptr, false, "wav_out.dat", false},
+      {"in.vcd", "in.vcd", true, "wav_in.dat", true},
+      {"out.vcd", "out.vcd", false, "wav_out.dat", true},
+  };
+  const std::string input = e2e::records_to_bytes({1, 2, 3, 4, 5});
+  for (const auto& c : cases) {
+    e2e::scratch_dir dir;
+    const std::filesystem::path d = dir.path();
+    e2e::write_file(d / "wav_in.dat", input);
+    if (c.earlier_output) e2e::write_file(d / "wav_out.dat", "earlier");
+    if (c.link != nullptr && c.symbolic) std::filesystem::create_symlink(c.target, d / c.link);
+    if (c.link != nullptr && !c.symbolic) std::filesystem::create_hard_link(d / c.target, d / c.link);
+    const e2e::run_result r = e2e::run_in(d, observe_test::tb_binary, {std::string("--vcd=") + c.vcd, "--stop-time=1us"});
+    SCOPED_TRACE(std::string(c.vcd) + (c.earlier_output ? ", earlier output" : ""));
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, std::string("tb_fir_parallel:error: value change dump ") + c.vcd + " is the same file as " +
+                         c.target + ", which the design opens\n");
+    EXPECT_EQ(e2e::read_file(d / "wav_in.dat"), input);
+    if (c.earlier_output) EXPECT_EQ(r.wav_out, std::optional<std::string>("earlier"));
+    else EXPECT_FALSE(std::filesystem::exists(d / "wav_out.dat"));
+  }
+}
+
+// The dump is opened before the elaboration: a path that cannot be written stops the run
+// before "wav_out.dat" is truncated. A run that ends in the elaboration leaves an earlier dump
+// as it was and creates none.
+TEST(TestbenchDumpFile, DumpIsOpenedBeforeTheDesignsFiles) {
+  e2e::scratch_dir dir;
+  const std::filesystem::path d = dir.path();
+  e2e::write_file(d / "wav_in.dat", e2e::records_to_bytes({1, 2, 3}));
+  e2e::write_file(d / "wav_out.dat", "earlier");
+  const e2e::run_result bad = e2e::run_in(d, observe_test::tb_binary, {"--vcd=no/such/dir/x.vcd", "--stop-time=1us"});
+  EXPECT_EQ(bad.exit_status, 1);
+  EXPECT_EQ(bad.err, "tb_fir_parallel:error: open: cannot open file no/such/dir/x.vcd\n");
+  EXPECT_EQ(bad.wav_out, std::optional<std::string>("earlier"));
+
+  std::filesystem::remove(d / "wav_in.dat");
+  e2e::write_file(d / "old.vcd", "old dump");
+  for (const char* vcd : {"old.vcd", "new.vcd"}) {
+    const e2e::run_result r = e2e::run_in(d, observe_test::tb_binary, {std::string("--vcd=") + vcd, "--stop-time=1us"});
+    EXPECT_EQ(r.exit_status, 1) << vcd;
+    EXPECT_EQ(r.err, "tb_fir_parallel:error: open: cannot open file wav_in.dat\n") << vcd;
+  }
+  EXPECT_EQ(e2e::read_file(d / "old.vcd"), "old dump");
+  EXPECT_FALSE(std::filesystem::exists(d / "new.vcd"));
+  EXPECT_EQ(e2e::read_file(d / "wav_out.dat"), "earlier");
+}
+
+// The lines of the fatal errors on stderr.
+std::vector<std::string> fatal_lines(const std::string& err) {
+  return observe_test::lines_starting(err, "tb_fir_parallel:error: ");
+}
+
+// A dump that cannot be written ends the run with an error naming it; the records written
+// until then stay. /dev/full fails at the first write that reaches the device.
+TEST(TestbenchDumpFile, FullDeviceIsAWriteError) {
+  observe_test::tb_run run(std::vector<std::int32_t>(100, 5), {"--vcd=/dev/full", "--stop-time=2us"});
+  EXPECT_EQ(run.result.exit_status, 1);
+  const std::vector<std::string> fatal = fatal_lines(run.result.err);
+  ASSERT_FALSE(fatal.empty()) << run.result.err;
+  EXPECT_EQ(fatal.front(), "tb_fir_parallel:error: write: cannot write file /dev/full: No space left on device");
+}
+
+// A file-size limit cuts the dump in the middle of the run (with SIGXFSZ ignored, the write
+// fails with EFBIG): the run stops there with the write error.
+TEST(TestbenchDumpFile, FileSizeLimitIsAWriteErrorInTheRun) {
+  constexpr rlim_t limit = 100000;  // past the header, well before the end of the run
+  std::vector<std::int32_t> input;
+  for (std::int32_t k = 0; k < 150; ++k) input.push_back((k * 7919) % 60000 - 30000);
+  observe_test::tb_run cut(input, {"--vcd=wave.vcd", "--stop-time=2us"}, [] {
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &r);
+    signal(SIGXFSZ, SIG_IGN);
+  });
+  EXPECT_EQ(cut.result.exit_status, 1);
+  EXPECT_EQ(fatal_lines(cut.result.err),
+            (std::vector<std::string>{"tb_fir_parallel:error: write: cannot write file wave.vcd: File too large",
+                                      "tb_fir_parallel:error: simulation failed"}));
+  EXPECT_LE(cut.file("wave.vcd").size(), limit);
+  const observe_test::tb_run whole(input, {"--stop-time=2us"});
+  const std::string records = cut.result.wav_out.value_or("");
+  EXPECT_FALSE(records.empty());
+  EXPECT_EQ(records, whole.result.wav_out.value_or("").substr(0, records.size()));
 }
 
 }  // namespace

@@ -41,10 +41,12 @@ protected:
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Runs the design binary in dir with the environment settings env ("A=1 B=2").
-  outcome run(const std::string& design, const std::string& args, const std::string& env = "") const {
+  // Runs the design binary in dir with the environment settings env ("A=1 B=2"), its
+  // standard output going to the file stdout_to.
+  outcome run(const std::string& design, const std::string& args, const std::string& env = "",
+              const std::string& stdout_to = "stdout.txt") const {
     const std::string cmd = "cd '" + dir.string() + "' && env KERNEL_TEST_DESIGN=" + design + " " + env + " '" +
-                            TEST_DESIGN_PATH + "' " + args + " >stdout.txt 2>stderr.txt";
+                            TEST_DESIGN_PATH + "' " + args + " >" + stdout_to + " 2>stderr.txt";
     const int raw = std::system(cmd.c_str());
     outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -136,6 +138,32 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
   for (const char* opt : {"--stop-time=TIME", "--stop-level=LEVEL", "--max-deltas=N", "--expect-failure",
                           "--elab-only", "--help"})
     EXPECT_NE(o.out.find(opt), std::string::npos) << opt;
+}
+
+// Standard output on a full device: whether the help, the hierarchy, a trace or the design's
+// own line meets the failure, at a write in the run or at the flush at the end, the program
+// says so and exits with 1 (also under expect-failure: the failure it expects is the design's).
+TEST_F(CliTest, FailedStandardOutputIsAnError) {
+  const std::string cannot_write = program + ":error: write: cannot write standard output: No space left on device\n";
+  const struct {
+    const char* design;
+    const char* args;
+    std::string err;
+  } cases[] = {
+      {"clock", "--help", cannot_write},
+      {"clock", "--help --expect-failure", cannot_write},
+      {"clock", "--hierarchy --elab-only", cannot_write},
+      {"clock", "--stop-time=100ns", cannot_write},                       // "elaborated", at the exit
+      {"clock", "--trace-signals --stop-time=100ns", cannot_write},       // still buffered at the end
+      {"clock", "--trace-signals --stop-time=10us", cannot_write + sim_failed},  // a write in the run
+      {"clock", "--trace-processes --stop-time=10us --expect-failure", cannot_write + sim_failed},
+      {"report", "--stop-time=100ns", boom + cannot_write + sim_failed},  // the flush before a report
+  };
+  for (const auto& [design, args, err] : cases) {
+    const outcome o = run(design, args, "", "/dev/full");
+    EXPECT_EQ(o.status, 1) << args;
+    EXPECT_EQ(o.err, err) << args;
+  }
 }
 
 TEST_F(CliTest, CopiesRecordsUntilTheInputEnds) {

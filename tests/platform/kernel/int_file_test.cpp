@@ -1,9 +1,13 @@
 // Typed binary files of 32-bit integers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,6 +110,83 @@ TEST_F(IntFileDeathTest, MissingFileIsAnOpenError) {
   const std::string name = path("missing.dat");
   EXPECT_EXIT(in.open(name, kernel::file_mode::read), ::testing::ExitedWithCode(1),
               "^tb_fir_parallel:error: open: cannot open file " + name + "\n$");
+}
+
+TEST_F(IntFileDeathTest, DirectoryToReadIsAnOpenError) {
+  kernel::int_file in;
+  const std::string name = path("");
+  EXPECT_EXIT(in.open(name, kernel::file_mode::read), ::testing::ExitedWithCode(1),
+              "^tb_fir_parallel:error: open: cannot open file " + name + "\n$");
+}
+
+// A read that fails is an error naming the file and the reason, whether the end test or a
+// record read meets it, at the start or after some records. The failure is made by putting
+// a directory under the open file's descriptor: reading it then fails with EISDIR.
+TEST_F(IntFileDeathTest, FailedReadIsAReadErrorNotTheEnd) {
+  std::vector<unsigned char> bytes;
+  for (int k = 0; k < 20000; ++k) bytes.insert(bytes.end(), {static_cast<unsigned char>(k), 0, 0, 0});
+  write_bytes("r.dat", bytes);
+  const std::string name = path("r.dat");
+  const std::string message = "^tb_fir_parallel:error: read: cannot read file " + name + ": Is a directory\n$";
+  const struct {
+    const char* name;
+    int records_before;
+    bool end_test;
+  } cases[] = {{"end test at once", 0, true}, {"read at once", 0, false}, {"end test later", 3, true},
+               {"read later", 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          kernel::int_file out;
+          out.open(path("w.dat"), kernel::file_mode::write);
+          const int free_fd = ::dup(0);  // the descriptor the next open takes
+          ::close(free_fd);
+          kernel::int_file in;
+          in.open(name, kernel::file_mode::read);
+          for (int k = 0; k < c.records_before; ++k) out.write(in.read());
+          const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+          if (dir_fd < 0 || ::dup2(dir_fd, free_fd) != free_fd) std::abort();
+          // Records still buffered come first; the next refill meets the directory.
+          for (;;) {
+            if (c.end_test && in.end_of_file()) break;
+            out.write(in.read());
+          }
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), message);
+    // The records copied before the failure stay.
+    const std::vector<unsigned char> copied = read_bytes("w.dat");
+    EXPECT_GE(copied.size(), 4u * static_cast<std::size_t>(c.records_before));
+    EXPECT_TRUE(std::equal(copied.begin(), copied.end(), bytes.begin()));
+  }
+}
+
+// A reserved file is refused by any name that reaches it, for reading and before the
+// truncation of an open for writing; once released it opens as any file.
+TEST_F(IntFileDeathTest, ReservedFileIsRefusedByAnyName) {
+  write_bytes("r.dat", {1, 0, 0, 0});
+  fs::create_symlink(path("r.dat"), path("link.dat"));
+  struct stat st {};
+  ASSERT_EQ(::stat(path("r.dat").c_str(), &st), 0);
+  const kernel::file_id id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  kernel::reserve_file(id, "the dump");
+  const std::pair<std::string, kernel::file_mode> cases[] = {{path("r.dat"), kernel::file_mode::read},
+                                                             {path("link.dat"), kernel::file_mode::read},
+                                                             {path("r.dat"), kernel::file_mode::write},
+                                                             {dir.string() + "/./r.dat", kernel::file_mode::write}};
+  for (const auto& [name, mode] : cases) {
+    kernel::int_file f;
+    EXPECT_EXIT(f.open(name, mode), ::testing::ExitedWithCode(1),
+                "^tb_fir_parallel:error: the dump is the same file as " + name + ", which the design opens\n$");
+    EXPECT_EQ(read_bytes("r.dat"), (std::vector<unsigned char>{1, 0, 0, 0})) << name;
+  }
+  kernel::int_file other;
+  other.open(path("other.dat"), kernel::file_mode::write);  // not reserved
+  kernel::release_file(id);
+  kernel::int_file out;
+  out.open(path("r.dat"), kernel::file_mode::write);
+  EXPECT_EQ(fs::file_size(path("r.dat")), 0u);
 }
 
 TEST_F(IntFileDeathTest, UnwritablePathIsAnOpenError) {
