@@ -21,7 +21,9 @@ constexpr int line_gen_stages_configured = 146;
 
 constexpr const char* generate_block = "generate";
 
-sfixed_t all_u(const sfixed_t& proto) { return sfixed_t(proto.high(), std_logic_1164::direction::downto, proto.low(), std_ulogic::U); }
+sfixed_t all_u(const sfixed_t& proto) {
+  return sfixed_t(proto.high(), std_logic_1164::direction::downto, proto.low(), std_ulogic::U);
+}
 
 [[noreturn]] void block_already_configured(int line) {
   report::fatal(std::string("block already configured at ") + source_unit + ":" + std::to_string(line));
@@ -31,8 +33,7 @@ std::string indexed(const char* name, int i) { return std::string(name) + "(" + 
 
 }  // namespace
 
-fir_parallel::fir_parallel(kernel::instance& inst, const fir_parallel_generics& generics,
-                           const fir_parallel_ports& ports)
+fir_parallel::fir_parallel(kernel::instance& inst, const fir_parallel_generics& generics, const fir_parallel_ports& ports)
     : inst_(inst), generics_(generics), port_(ports) {
   elaborate_unit(port_);
   stage_proto_ = fixed_pt::sproto(generics_.nbits_stages, generics_.nbits_stages_int);
@@ -157,6 +158,7 @@ void fir_parallel::bind_stage(stage_map& map, kernel::instance& parent) {
 
 void fir_parallel::assign_coeffs_block::proc_assign_coeff() {
   const sfixed_t row = fixed_pt::to_sfixed(filter->port_.h_in.read(), i);
-  if (row.length() != filter->generics_.nbits_stages) report::bound_check_failure(source_unit, line_coefficient_row_length);
+  if (row.length() != filter->generics_.nbits_stages)
+    report::bound_check_failure(source_unit, line_coefficient_row_length);
   filter->h(i).assign(row);
 }

@@ -27,8 +27,8 @@ struct fir_parallel_generics {
   bool has_pipe_reg = false;
   bool has_out_reg = false;
   fir_parallel_pkg::fir_parallel_mode_t fir_mode = fir_parallel_pkg::fir_parallel_mode_t::transposed;  // not read
-  fixed_pt::round_mode_t round_mode = fixed_pt::round_mode_t::none;            // last tap only
-  fixed_pt::saturate_mode_t saturate_mode = fixed_pt::saturate_mode_t::none;  // last tap only
+  fixed_pt::round_mode_t round_mode = fixed_pt::round_mode_t::none;                                    // last tap only
+  fixed_pt::saturate_mode_t saturate_mode = fixed_pt::saturate_mode_t::none;                           // last tap only
 };
 
 // Ports bound by reference: each is its actual's signal object.

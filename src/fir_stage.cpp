@@ -87,12 +87,13 @@ fir_stage::fir_stage(kernel::instance& inst, const fir_stage_generics& generics,
   const bool silent = reuse_results && generics_.nbits_in_int >= 0 && generics_.nbits_out_int >= 0 &&
                       generics_.round_mode != fixed_pt::round_mode_t::round_neg_infinity &&
                       generics_.round_mode != fixed_pt::round_mode_t::round_half_down;
-  for (memo* m : {&x_memo_, &h_memo_, &x_out_memo_, &y_memo_, &product_memo_, &sum_memo_, &hx_memo_, &out_memo_}) m->enabled = silent;
+  for (memo* m : {&x_memo_, &h_memo_, &x_out_memo_, &y_memo_, &product_memo_, &sum_memo_, &hx_memo_, &out_memo_})
+    m->enabled = silent;
   // A silent stage whose formats take raw codes computes all-binary values as codes, straight
   // into its signals; other values take the operators' general paths.
   codes_ = silent && x_to_in_.takes_codes() && h_to_in_.takes_codes() && y_to_in_.takes_codes() &&
-           x_to_out_.takes_codes() && product_.takes_codes() && product_to_out_.takes_codes() &&
-           sum_.takes_codes() && sum_to_out_.takes_codes() && product_.proto().same_bounds(full_product_) &&
+           x_to_out_.takes_codes() && product_.takes_codes() && product_to_out_.takes_codes() && sum_.takes_codes() &&
+           sum_to_out_.takes_codes() && product_.proto().same_bounds(full_product_) &&
            sum_.proto().same_bounds(full_sum_);
   // Every value of at most 64 elements (their codes are one word).
   sum_mask_ = element_mask(full_sum_);
@@ -145,15 +146,13 @@ void fir_stage::elaborate_unit(const fir_stage_ports& ports) {
 }
 
 void fir_stage::register_processes() {
-  kernel::method_process& in_reg_y =
-      kernel::add_method<&fir_stage::proc_in_reg_y>(this, inst_, "proc_in_reg_y", port_.srst, port_.clk,
-                                                    port_.in_valid, port_.y_in);
+  kernel::method_process& in_reg_y = kernel::add_method<&fir_stage::proc_in_reg_y>(
+      this, inst_, "proc_in_reg_y", port_.srst, port_.clk, port_.in_valid, port_.y_in);
   yin_.declare_driver(in_reg_y);
   in_reg_y_ = &in_reg_y;
 
-  kernel::method_process& in_reg_hx =
-      kernel::add_method<&fir_stage::proc_in_reg_hx>(this, inst_, "proc_in_reg_hx", port_.srst, port_.clk,
-                                                     port_.in_valid, port_.x_in, port_.h_in);
+  kernel::method_process& in_reg_hx = kernel::add_method<&fir_stage::proc_in_reg_hx>(
+      this, inst_, "proc_in_reg_hx", port_.srst, port_.clk, port_.in_valid, port_.x_in, port_.h_in);
   xin_.declare_driver(in_reg_hx);
   hin_.declare_driver(in_reg_hx);
   valid_.declare_driver(in_reg_hx);
@@ -190,8 +189,7 @@ void fir_stage::assign_checked(kernel::signal<sfixed_t>& target, const sfixed_t&
 void fir_stage::proc_in_reg_y() {
   if (!kernel::rising_edge(port_.clk)) return;
   std::uint64_t y;
-  if (codes_ && port_.srst.read() != '1'_sl && port_.in_valid.read() == '1'_sl &&
-      port_.y_in.read_code(y)) {
+  if (codes_ && port_.srst.read() != '1'_sl && port_.in_valid.read() == '1'_sl && port_.y_in.read_code(y)) {
     yin_.assign_code(y_to_in_.code_of(y));
     y_memo_.forget();
     return;

@@ -20,7 +20,7 @@ struct fir_stage_generics {
   int nbits_out_int = 0;
   bool has_in_reg = false;
   bool has_pipe_reg = false;
-  bool has_out_reg = false;  // no effect
+  bool has_out_reg = false;                                                                // no effect
   fir_stage_pkg::fir_stage_mode_t fir_mode = fir_stage_pkg::fir_stage_mode_t::transposed;  // no effect
   fixed_pt::round_mode_t round_mode = fixed_pt::round_mode_t::none;
   fixed_pt::saturate_mode_t saturate_mode = fixed_pt::saturate_mode_t::none;
@@ -97,7 +97,7 @@ private:
   // What the frequent runs read comes first, so that it shares few cache lines.
   fir_stage_ports port_;
   fir_stage_generics generics_;
-  bool codes_ = false;  // values are computed as raw codes where they are all binary
+  bool codes_ = false;     // values are computed as raw codes where they are all binary
   bool hx_codes_ = false;  // and proc_in_reg_hx has no registers
   // A bit per element of the full sum.
   std::uint64_t sum_mask_ = 0;
@@ -139,4 +139,3 @@ private:
   fixed_pt::sfixed_t x_in_value_, h_in_value_, y_in_value_, x_out_value_;
   fixed_pt::sfixed_t full_product_, full_sum_;
 };
-

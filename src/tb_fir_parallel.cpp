@@ -2,10 +2,10 @@
 
 #include "filter_pkg.hpp"
 #include "kernel/report.hpp"
+#include "pck_fmt/pck_fmt.hpp"
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"
-#include "pck_fmt/pck_fmt.hpp"
 #include "std/textio.hpp"
 
 using fixed_pt::sfixed_array_t;
@@ -41,9 +41,7 @@ bool same_shape(const sfixed_array_t& a, const sfixed_array_t& b) {
 }  // namespace
 
 tb_fir_parallel::tb_fir_parallel(kernel::instance& inst, const tb_fir_parallel_generics& generics)
-    : inst_(inst),
-      generics_(generics),
-      uut_ports_{srst, clk, coeff_in, in_valid, x_in, out_valid, y_out} {
+    : inst_(inst), generics_(generics), uut_ports_{srst, clk, coeff_in, in_valid, x_in, out_valid, y_out} {
   elaborate_unit();
   period = 10 * kernel::ns;
   create_signals();
@@ -118,9 +116,19 @@ void tb_fir_parallel::create_signals() {
 // the modes none and none whatever round_mode and saturate_mode say.
 void tb_fir_parallel::record_uut_map() {
   const tb_fir_parallel_generics& g = generics_;
-  uut_generics_ = {g.ntaps,      g.nbits_in,     g.nbits_in_int, g.nbits_stages, g.nbits_stages_int,
-                   g.nbits_out,  g.nbits_out_int, g.has_in_reg,  g.has_pipe_reg, g.has_out_reg,
-                   g.fir_mode,   fixed_pt::round_mode_t::none,   fixed_pt::saturate_mode_t::none};
+  uut_generics_ = {g.ntaps,
+                   g.nbits_in,
+                   g.nbits_in_int,
+                   g.nbits_stages,
+                   g.nbits_stages_int,
+                   g.nbits_out,
+                   g.nbits_out_int,
+                   g.has_in_reg,
+                   g.has_pipe_reg,
+                   g.has_out_reg,
+                   g.fir_mode,
+                   fixed_pt::round_mode_t::none,
+                   fixed_pt::saturate_mode_t::none};
 }
 
 void tb_fir_parallel::xi_monitor() { xi.assign(fixed_pt::to_real(x_in.read())); }

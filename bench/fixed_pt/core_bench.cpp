@@ -86,8 +86,7 @@ BENCHMARK(BM_to_sfixed_integer_proto);
 
 void BM_to_integer_sfixed(benchmark::State& state) {
   inputs<sfixed_t> in;
-  for (std::size_t i = 0; i < in.values.size(); ++i)
-    in.values[i] = sfixed_t(logic_array::from_code(0, -15, i * 1021));
+  for (std::size_t i = 0; i < in.values.size(); ++i) in.values[i] = sfixed_t(logic_array::from_code(0, -15, i * 1021));
   for (auto _ : state) benchmark::DoNotOptimize(to_integer(in.get()));
 }
 BENCHMARK(BM_to_integer_sfixed);

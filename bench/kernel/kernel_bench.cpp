@@ -126,8 +126,10 @@ struct registers {
   registers(kernel::instance& inst, kernel::signal<std_ulogic>& c, int n) : clk(c) {
     regs.reserve(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
-      q.push_back(std::make_unique<kernel::signal<logic_array>>(inst, indexed("q", k), logic_array::downto(1, -15, '0'_sl)));
-      regs.push_back({&clk, q.back().get(), {logic_array::from_code(1, -15, 0x5555), logic_array::from_code(1, -15, 0x2aaa)}, 0});
+      q.push_back(
+          std::make_unique<kernel::signal<logic_array>>(inst, indexed("q", k), logic_array::downto(1, -15, '0'_sl)));
+      regs.push_back(
+          {&clk, q.back().get(), {logic_array::from_code(1, -15, 0x5555), logic_array::from_code(1, -15, 0x2aaa)}, 0});
       kernel::add_method<&reg::run>(&regs.back(), inst, indexed("reg", k), clk);
     }
   }

@@ -102,7 +102,8 @@ struct side {
 int main(int argc, char** argv) {
   const long samples = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
   const int repeats = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("fir_whole_run_" + std::to_string(getpid()));
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("fir_whole_run_" + std::to_string(getpid()));
   std::filesystem::create_directories(root);
 
   const std::string stop = "--stop-time=" + std::to_string(260 + 10 * samples) + "ns";
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
   std::printf("whole run, %ld random samples, %d alternating pairs, medians\n", samples, repeats);
   for (side* s : {&sim, &direct}) {
     std::vector<measurement> sorted = s->runs;
-    std::sort(sorted.begin(), sorted.end(), [](const measurement& a, const measurement& b) { return a.seconds < b.seconds; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const measurement& a, const measurement& b) { return a.seconds < b.seconds; });
     const measurement& median = sorted[sorted.size() / 2];
     std::printf("  %-10s  %8.3f s  %10.0f samples/s  peak %7ld KiB  exit %d\n", s->name, median.seconds,
                 static_cast<double>(samples) / median.seconds, median.peak_kib, median.status);

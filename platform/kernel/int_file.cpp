@@ -78,8 +78,8 @@ std::int32_t int_file::read() {
     if (std::ferror(f_)) read_failed(errno);
     report::fatal("read_scalar failed");
   }
-  const std::uint32_t u = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-                          std::uint32_t{b[3]} << 24;
+  const std::uint32_t u =
+      std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
   return static_cast<std::int32_t>(u);
 }
 

@@ -114,10 +114,10 @@ void main_program(int argc, const char* const* argv) {
   options opts;
   std::string error;
   if (!parse_options(argc, argv, opts, error)) {
-    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(settings.program_name.size()),
-                 settings.program_name.data(), error.c_str());
-    std::fprintf(stderr, "Try '%.*s --help' for more information.\n",
-                 static_cast<int>(settings.program_name.size()), settings.program_name.data());
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(settings.program_name.size()), settings.program_name.data(),
+                 error.c_str());
+    std::fprintf(stderr, "Try '%.*s --help' for more information.\n", static_cast<int>(settings.program_name.size()),
+                 settings.program_name.data());
     report::exit_program(2);
   }
   settings.level = opts.stop_level;

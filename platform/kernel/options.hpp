@@ -12,17 +12,17 @@
 namespace kernel {
 
 struct options {
-  std::optional<time_fs> stop_time;                        // --stop-time=TIME
+  std::optional<time_fs> stop_time;                             // --stop-time=TIME
   report::stop_level stop_level = report::stop_level::failure;  // --stop-level=LEVEL
-  std::uint64_t max_deltas = 5000;                         // --max-deltas=N
-  bool expect_failure = false;                             // --expect-failure
-  bool elab_only = false;                                  // --elab-only
-  bool help = false;                                       // --help
-  std::optional<std::string> vcd_file;                     // --vcd=FILE
-  bool hierarchy = false;                                  // --hierarchy
-  bool trace_signals = false;                              // --trace-signals
-  bool trace_processes = false;                            // --trace-processes
-  bool stats = false;                                      // --stats
+  std::uint64_t max_deltas = 5000;                              // --max-deltas=N
+  bool expect_failure = false;                                  // --expect-failure
+  bool elab_only = false;                                       // --elab-only
+  bool help = false;                                            // --help
+  std::optional<std::string> vcd_file;                          // --vcd=FILE
+  bool hierarchy = false;                                       // --hierarchy
+  bool trace_signals = false;                                   // --trace-signals
+  bool trace_processes = false;                                 // --trace-processes
+  bool stats = false;                                           // --stats
 };
 
 // Decodes argv[1..argc-1] into out. On a malformed or unknown option returns false and sets

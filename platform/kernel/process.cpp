@@ -10,8 +10,7 @@
 
 namespace kernel {
 
-process_base::process_base(instance& owner, std::string_view name, bool thread, body_fn body,
-                           void* context)
+process_base::process_base(instance& owner, std::string_view name, bool thread, body_fn body, void* context)
     : body_(body), context_(context), thread_(thread), owner_(&owner), name_(name) {}
 
 std::string process_base::path() const { return owner_->path() + ":" + name_; }

@@ -118,10 +118,8 @@ void assertion(std::string_view unit, int line, int column, severity sev, std::s
   text.append(message);
   text += '\n';
   write_stderr(text);
-  if (g_settings.level != stop_level::none &&
-      static_cast<int>(sev) >= static_cast<int>(g_settings.level)) {
-    fatal(std::string("assertion of severity ") + std::string(severity_name(sev)) +
-          " at or above the stop level");
+  if (g_settings.level != stop_level::none && static_cast<int>(sev) >= static_cast<int>(g_settings.level)) {
+    fatal(std::string("assertion of severity ") + std::string(severity_name(sev)) + " at or above the stop level");
   }
 }
 
@@ -144,9 +142,7 @@ void bound_check_failure(std::string_view path, int line) {
   fatal(std::string("bound check failure at ") + std::string(path) + ":" + std::to_string(line));
 }
 
-void bound_check_failed(long long n) {
-  fatal("bound check failed (#" + std::to_string(n) + ")");
-}
+void bound_check_failed(long long n) { fatal("bound check failed (#" + std::to_string(n) + ")"); }
 
 void range_failure(std::string_view what) { fatal(std::string("range failure: ") + std::string(what)); }
 

@@ -79,7 +79,9 @@ public:
   static process_base* rescheduled_by(const signal_base& s) { return s.cold_->rescheduled_by; }
   static void point_held_cycle(signal_base& s, const std::uint64_t* cycle) { s.held_cycle_ = cycle; }
   static bool held_ready(const signal_base& s) { return s.held_ready_; }
-  static signal_base::cold::held_wakes& held_wakes(signal_base& s, bool rising) { return s.cold_->held[rising ? 1 : 0]; }
+  static signal_base::cold::held_wakes& held_wakes(signal_base& s, bool rising) {
+    return s.cold_->held[rising ? 1 : 0];
+  }
   // Points each signal that a table's held runs re-schedule at the table's stamp.
   static void note_table_stamps(signal_base& s, const std::vector<std::vector<signal_base*>>& rescheduled_by_id) {
     for (auto& h : s.cold_->held) {
@@ -182,9 +184,7 @@ struct timeout {
 
 // Orders the heap so that its front is the earliest time-out.
 struct later {
-  bool operator()(const timeout& a, const timeout& b) const {
-    return a.at != b.at ? a.at > b.at : a.seq > b.seq;
-  }
+  bool operator()(const timeout& a, const timeout& b) const { return a.at != b.at ? a.at > b.at : a.seq > b.seq; }
 };
 
 constexpr time_fs no_timeout = std::numeric_limits<time_fs>::max();
@@ -292,16 +292,16 @@ constexpr std::uint16_t replay_pause = 4096;
 // Cycles taken from what an earlier, identical cycle did (see replay).
 struct cycle_records {
   bool on = true;
-  std::size_t signals = 0;          // the signals that have records (those of initialisation)
-  std::vector<replay> records;      // replay_ways per signal index
-  std::vector<replay_room> rooms;   // the same
+  std::size_t signals = 0;         // the signals that have records (those of initialisation)
+  std::vector<replay> records;     // replay_ways per signal index
+  std::vector<replay_room> rooms;  // the same
   record_store<std::uintptr_t> update_store;
   record_store<direct_call> call_store;
   record_store<std::uint32_t> id_store;
   std::vector<std::uintptr_t> actual;  // the current cycle's updates, as replay::updates
   std::uint32_t taken = no_record;     // the record taken in cycle taken_cycle
   std::uint64_t taken_cycle = 0;
-  std::uint32_t waited_signals = 0;    // the signals that processes have ever waited on
+  std::uint32_t waited_signals = 0;  // the signals that processes have ever waited on
 };
 
 struct state {
@@ -330,9 +330,9 @@ struct state {
   // The processes that the only event of its cycle runs, per signal index and kind of event
   // (see signal_base::cold::held_wakes).
   std::vector<std::array<std::vector<direct_call>, 2>> alone_calls;
-  std::unique_ptr<std::uint32_t[]> held_log;   // the current cycle's held wakes done at once
-  std::vector<timeout> timeouts;       // a heap ordered by `later`
-  time_fs next_timeout = no_timeout;   // the heap front's time, kept for the per-cycle tests
+  std::unique_ptr<std::uint32_t[]> held_log;  // the current cycle's held wakes done at once
+  std::vector<timeout> timeouts;              // a heap ordered by `later`
+  time_fs next_timeout = no_timeout;          // the heap front's time, kept for the per-cycle tests
   std::uint64_t timeout_seq = 0;
   std::unique_ptr<instance> root;
   std::vector<std::pair<void*, void (*)(void*)>> units;
@@ -546,8 +546,17 @@ void initialise() {
 
 // The run list of a walked update step, and what it leaves for the run step.
 run_list start_run_list() {
-  return {g.state.get(), g.runnable.get(), g.runnable_count, g.held_cycle.get(), g.rescheduled.get(),
-          detail::g_cycle + 1, 0, 0, g.held_log.get(), 0, false};
+  return {g.state.get(),
+          g.runnable.get(),
+          g.runnable_count,
+          g.held_cycle.get(),
+          g.rescheduled.get(),
+          detail::g_cycle + 1,
+          0,
+          0,
+          g.held_log.get(),
+          0,
+          false};
 }
 void finish_run_list(const run_list& list) {
   g.runnable_count = list.count;
@@ -927,7 +936,8 @@ run_end run(const run_limits& limits) {
   report::set_simulation_running(true);
   run_end end = run_end::quiet;
   while (advance(limits, end)) {
-    if (g.obs) [[unlikely]] run_cycle<true>();
+    if (g.obs) [[unlikely]]
+      run_cycle<true>();
     else run_cycle<false>();
   }
   report::set_simulation_running(false);

@@ -56,12 +56,12 @@ void reset();
 
 // Counters of the run so far (cheap increments; the --stats display and the benchmarks).
 struct statistics {
-  std::uint64_t cycles = 0;          // simulation cycles, delta cycles included
-  std::uint64_t delta_cycles = 0;    // cycles at the same time as the one before
-  std::uint64_t process_runs = 0;    // runs and resumptions (initialisation included)
-  std::uint64_t signal_updates = 0;  // transactions applied
-  std::uint64_t events = 0;          // updates that changed a value
-  std::uint64_t replayed_cycles = 0; // cycles whose wakes were taken from a record (set_cycle_replay)
+  std::uint64_t cycles = 0;           // simulation cycles, delta cycles included
+  std::uint64_t delta_cycles = 0;     // cycles at the same time as the one before
+  std::uint64_t process_runs = 0;     // runs and resumptions (initialisation included)
+  std::uint64_t signal_updates = 0;   // transactions applied
+  std::uint64_t events = 0;           // updates that changed a value
+  std::uint64_t replayed_cycles = 0;  // cycles whose wakes were taken from a record (set_cycle_replay)
 };
 const statistics& stats();
 

@@ -88,7 +88,11 @@ void visit(const T& value, value_visitor& v) {
     v.vector(value);
   } else if constexpr (std::is_same_v<T, double>) {
     v.real(value);
-  } else if constexpr (requires { value.rows; value.row_left; value.row_dir; }) {
+  } else if constexpr (requires {
+                         value.rows;
+                         value.row_left;
+                         value.row_dir;
+                       }) {
     const int step = value.row_dir == std_logic_1164::direction::to ? 1 : -1;
     int index = value.row_left;
     for (const auto& r : value.rows) {
@@ -133,24 +137,19 @@ public:
   const T& read() const { return cur_; }
   // The raw code of the current value (element at the low index = bit 0) when the signal's
   // value is at most 64 elements, all '0' or '1'; false otherwise.
-  bool read_code(std::uint64_t& code) const
-    requires detail::is_logic_array<T>
-  {
+  bool read_code(std::uint64_t& code) const requires detail::is_logic_array<T> {
     code = cur_.inline_word(0);
     return code_now_;
   }
   // The value before the last event (the initial value while there was none).
   const T& last_value() const {
-    if (!keeps_last_) [[unlikely]] detail::no_last_value(*this);
+    if (!keeps_last_) [[unlikely]]
+      detail::no_last_value(*this);
     return last_;
   }
   // Declares, at elaboration, that nothing reads the last value of this array signal, so
   // that its update step need not keep it; last_value() is then a fatal error.
-  void drop_last_value()
-    requires detail::is_logic_array<T>
-  {
-    drop_last();
-  }
+  void drop_last_value() requires detail::is_logic_array<T> { drop_last(); }
   const T& driving_value() const { return next_; }
 
   // Zero-delay assignment: v becomes the value in the next delta cycle; assigning the value
@@ -181,9 +180,7 @@ public:
 
   // assign(v) for the all-binary value v of this signal's bounds whose raw code (element at
   // the low index = bit 0) is code; a value of at most 64 elements, code within its length.
-  void assign_code(std::uint64_t code)
-    requires detail::is_logic_array<T>
-  {
+  void assign_code(std::uint64_t code) requires detail::is_logic_array<T> {
     if (!pending() && code_now_ && cur_.inline_word(0) == code) {
       mark_quiet();
       return;
@@ -203,9 +200,7 @@ public:
     note_codes();
   }
   // Arrays: every element of value, last value and driving value set to v.
-  void force_fill(std_logic_1164::std_ulogic v)
-    requires detail::is_logic_array<T>
-  {
+  void force_fill(std_logic_1164::std_ulogic v) requires detail::is_logic_array<T> {
     cur_.fill(v);
     last_.fill(v);
     next_.fill(v);
@@ -226,7 +221,8 @@ private:
 
   void check_length(const T& v) const {
     if constexpr (detail::is_logic_array<T>) {
-      if (v.length() != cur_.length()) [[unlikely]] detail::length_mismatch(*this, cur_.length(), v.length());
+      if (v.length() != cur_.length()) [[unlikely]]
+        detail::length_mismatch(*this, cur_.length(), v.length());
     }
   }
 

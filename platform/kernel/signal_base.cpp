@@ -25,21 +25,17 @@ void update_list::reserve(std::size_t n) {
 }
 
 void length_mismatch(const signal_base& s, int expected, int got) {
-  report::fatal("length mismatch in assignment to signal " + s.path() + ": " + std::to_string(got) +
-                " elements for " + std::to_string(expected));
+  report::fatal("length mismatch in assignment to signal " + s.path() + ": " + std::to_string(got) + " elements for " +
+                std::to_string(expected));
 }
 
-void no_last_value(const signal_base& s) {
-  report::fatal("signal " + s.path() + " keeps no last value");
-}
+void no_last_value(const signal_base& s) { report::fatal("signal " + s.path() + " keeps no last value"); }
 
 void reassign_mismatch(const signal_base& s) {
   report::fatal("internal error: signal " + s.path() + " re-scheduled while a transaction is pending");
 }
 
-std::string image_of(std_logic_1164::std_ulogic v) {
-  return std::string{'\'', std_logic_1164::to_char(v), '\''};
-}
+std::string image_of(std_logic_1164::std_ulogic v) { return std::string{'\'', std_logic_1164::to_char(v), '\''}; }
 
 std::string image_of(const std_logic_1164::logic_array& v) { return v.image(); }
 

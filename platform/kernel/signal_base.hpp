@@ -109,9 +109,7 @@ public:
 
   // True when the value changed after simulation cycle `cycle` (see current_cycle()): a
   // process that computed something from this signal in that cycle can reuse the result.
-  bool changed_since(std::uint64_t cycle) const {
-    return event_cycle_ != ~std::uint64_t{0} && event_cycle_ > cycle;
-  }
+  bool changed_since(std::uint64_t cycle) const { return event_cycle_ != ~std::uint64_t{0} && event_cycle_ > cycle; }
 
   // Static sensitivity: p runs whenever this signal has an event (see wake for the kinds).
   struct sensitivity {
@@ -152,7 +150,8 @@ protected:
 
   // Queue the signal for the next delta cycle (once) and check its driver.
   void mark_pending() {
-    if (driver_ != detail::g_current) [[unlikely]] check_driver();
+    if (driver_ != detail::g_current) [[unlikely]]
+      check_driver();
     if (!pending_) {
       pending_ = true;
       detail::g_updates.push(this);
@@ -161,7 +160,8 @@ protected:
   // A transaction of the value already held while nothing is pending: the signal is active
   // in the next cycle, and nothing else happens.
   void mark_quiet() {
-    if (driver_ != detail::g_current) [[unlikely]] check_driver();
+    if (driver_ != detail::g_current) [[unlikely]]
+      check_driver();
     quiet_cycle_ = detail::g_cycle + 1;
     ++detail::g_quiet_transactions;
   }
@@ -233,7 +233,7 @@ private:
   std::uint16_t value_offset_ = 0, value_stride_ = 0;
   bool pending_ = false;
   bool has_waiters_ = false;
-  bool waited_on_ = false;  // a process has waited on it at some time
+  bool waited_on_ = false;   // a process has waited on it at some time
   bool held_ready_ = false;  // cold_->held is filled in
   layout layout_ = layout::other;
   // The scheduler's records of the cycles whose update list starts with this signal: the one

@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "report.hpp"
-
 #include "std/logic_array.hpp"
 
 namespace kernel {

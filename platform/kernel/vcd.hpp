@@ -90,11 +90,11 @@ private:
   [[noreturn]] void write_failed(int error);
 
   std::string path_;
-  int fd_ = -1;                // open from the first step; file_ wraps it from start()
+  int fd_ = -1;  // open from the first step; file_ wraps it from start()
   std::FILE* file_ = nullptr;
-  file_id id_;                 // the file reserved, when reserved_
+  file_id id_;  // the file reserved, when reserved_
   bool reserved_ = false;
-  bool created_ = false;       // by the first step
+  bool created_ = false;  // by the first step
   bool failed_ = false;
   std::string out_;  // text waiting for the next write_out
   std::vector<variable> variables_;
@@ -102,7 +102,7 @@ private:
   std::unordered_map<const signal_base*, std::size_t> index_;
   std::vector<std::size_t> changed_;  // signals_ entries with changed set, in event order
   time_fs step_time_ = 0;
-  time_fs written_time_ = 0;  // the last #<time> in the file
+  time_fs written_time_ = 0;         // the last #<time> in the file
   std::vector<std::string> tokens_;  // scratch for one signal's value tokens
 };
 

@@ -71,10 +71,8 @@ void logic_array::set_at(int pos, std_ulogic v) {
   const std::uint64_t bit = std::uint64_t{1} << (pos & 63);
   const int c = static_cast<int>(v);
   for (int p = 0; p < n_planes; ++p) {
-    if ((c >> p) & 1)
-      d[p * nw + w] |= bit;
-    else
-      d[p * nw + w] &= ~bit;
+    if ((c >> p) & 1) d[p * nw + w] |= bit;
+    else d[p * nw + w] &= ~bit;
   }
 }
 

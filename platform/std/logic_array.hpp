@@ -35,9 +35,7 @@ inline std::uint64_t reverse_bits(std::uint64_t word, int n) {
   return __builtin_bswap64(word) >> (64 - n);
 }
 // The low n bits set (0 <= n <= 64).
-inline std::uint64_t low_mask(int n) {
-  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-}
+inline std::uint64_t low_mask(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
 }  // namespace detail
 
 enum class direction : std::uint8_t { downto, to };
@@ -74,8 +72,8 @@ public:
   }
   // The number of elements of the range (left dir right).
   static int range_length(int left, direction dir, int right) {
-    const long long n = dir == direction::downto ? static_cast<long long>(left) - right + 1
-                                                 : static_cast<long long>(right) - left + 1;
+    const long long n =
+        dir == direction::downto ? static_cast<long long>(left) - right + 1 : static_cast<long long>(right) - left + 1;
     return n > 0 ? static_cast<int>(n) : 0;
   }
 
@@ -147,9 +145,7 @@ public:
   int low() const { return dir_ == direction::downto ? right_ : left_; }
   int high() const { return dir_ == direction::downto ? left_ : right_; }
   bool contains(int index) const { return length_ > 0 && index >= low() && index <= high(); }
-  bool same_bounds(const logic_array& o) const {
-    return left_ == o.left_ && right_ == o.right_ && dir_ == o.dir_;
-  }
+  bool same_bounds(const logic_array& o) const { return left_ == o.left_ && right_ == o.right_ && dir_ == o.dir_; }
 
   // Element access by index (unchecked: index must lie in the range).
   std_ulogic get(int index) const { return at(index - low()); }

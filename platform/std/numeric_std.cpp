@@ -1,15 +1,13 @@
 // numeric_std: the warnings, the packed fast paths and the choice between them and the
 // per-element path.
-#include "numeric_std_common.hpp"
-
 #include <algorithm>
 #include <limits>
 #include <string>
 #include <type_traits>
 
-#include "numeric_std_reference.hpp"
-
 #include "kernel/report.hpp"
+#include "numeric_std_common.hpp"
+#include "numeric_std_reference.hpp"
 
 namespace numeric_std::detail {
 
@@ -74,8 +72,7 @@ void warn_compare_null(compare_op op, bool is_signed) {
 
 void warn_compare_metavalue(compare_op op, bool is_signed) {
   const compare_lines& l = lines_of(op);
-  warn(is_signed ? l.signed_metavalue : l.unsigned_metavalue,
-       compare_message(op, "metavalue detected"));
+  warn(is_signed ? l.signed_metavalue : l.unsigned_metavalue, compare_message(op, "metavalue detected"));
 }
 
 void warn_to_integer_null(bool is_signed) {
@@ -88,18 +85,14 @@ void warn_to_integer_metavalue(bool is_signed) {
        "NUMERIC_STD.TO_INTEGER: metavalue detected, returning 0");
 }
 
-void warn_to_unsigned_truncated() {
-  warn(to_unsigned_truncated_line, "NUMERIC_STD.TO_UNSIGNED: vector truncated");
-}
+void warn_to_unsigned_truncated() { warn(to_unsigned_truncated_line, "NUMERIC_STD.TO_UNSIGNED: vector truncated"); }
 
-void warn_to_signed_truncated() {
-  warn(to_signed_truncated_line, "NUMERIC_STD.TO_SIGNED: vector truncated");
-}
+void warn_to_signed_truncated() { warn(to_signed_truncated_line, "NUMERIC_STD.TO_SIGNED: vector truncated"); }
 
 void integer_out_of_range(const std::string& value_image, bool is_signed) {
-  report::range_failure("to_integer: value " + value_image +
-                        (is_signed ? " outside integer range -2147483648 to 2147483647"
-                                   : " outside natural range 0 to 2147483647"));
+  report::range_failure(
+      "to_integer: value " + value_image +
+      (is_signed ? " outside integer range -2147483648 to 2147483647" : " outside natural range 0 to 2147483647"));
 }
 
 void negative_natural(long long value) {
@@ -165,9 +158,7 @@ V from_bits(int n, unsigned __int128 code) {
   return binary_two_words<V>(n, code);
 }
 
-bool both_defined(const logic_array& l, const logic_array& r) {
-  return l.all_defined() && r.all_defined();
-}
+bool both_defined(const logic_array& l, const logic_array& r) { return l.all_defined() && r.all_defined(); }
 
 template <class V>
 V add_or_subtract(const V& l, const V& r, bool subtract) {
@@ -187,8 +178,8 @@ V multiply(const V& l, const V& r) {
   if (l.length() > word_bits || r.length() > word_bits) return reference::mul(l, r);
   if (!both_defined(l, r)) return detail::filled<V>(n, std_ulogic::X);
   if constexpr (is_signed_v<V>) {
-    const __int128 p = static_cast<__int128>(sign_extended(bits_of(l), l.length())) *
-                       sign_extended(bits_of(r), r.length());
+    const __int128 p =
+        static_cast<__int128>(sign_extended(bits_of(l), l.length())) * sign_extended(bits_of(r), r.length());
     return from_bits<V>(n, static_cast<unsigned __int128>(p));
   } else {
     return from_bits<V>(n, static_cast<unsigned __int128>(bits_of(l)) * bits_of(r));
@@ -351,15 +342,11 @@ signed_ to_signed(integer arg, natural size) {
 unsigned_ to_x01(const unsigned_& arg) {
   return unsigned_(std_logic_1164::to_x01(std_logic_1164::std_logic_vector(arg)));
 }
-signed_ to_x01(const signed_& arg) {
-  return signed_(std_logic_1164::to_x01(std_logic_1164::std_logic_vector(arg)));
-}
+signed_ to_x01(const signed_& arg) { return signed_(std_logic_1164::to_x01(std_logic_1164::std_logic_vector(arg))); }
 unsigned_ to_ux01(const unsigned_& arg) {
   return unsigned_(std_logic_1164::to_ux01(std_logic_1164::std_logic_vector(arg)));
 }
-signed_ to_ux01(const signed_& arg) {
-  return signed_(std_logic_1164::to_ux01(std_logic_1164::std_logic_vector(arg)));
-}
+signed_ to_ux01(const signed_& arg) { return signed_(std_logic_1164::to_ux01(std_logic_1164::std_logic_vector(arg))); }
 
 // ---- Concatenation ------------------------------------------------------------------------------
 unsigned_ operator&(const unsigned_& l, const unsigned_& r) { return unsigned_(std_logic_1164::concat(l, r)); }

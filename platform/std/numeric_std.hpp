@@ -189,8 +189,8 @@ inline unsigned_ operator*(const unsigned_& l, const unsigned_& r) {
 
 inline signed_ operator*(const signed_& l, const signed_& r) {
   if (detail::defined_word(l) && detail::defined_word(r) && l.length() + r.length() <= 64) {
-    const std::int64_t p = detail::sign_extended(l.inline_word(0), l.length()) *
-                           detail::sign_extended(r.inline_word(0), r.length());
+    const std::int64_t p =
+        detail::sign_extended(l.inline_word(0), l.length()) * detail::sign_extended(r.inline_word(0), r.length());
     return detail::binary_result<signed_>(l.length() + r.length(), static_cast<std::uint64_t>(p));
   }
   return detail::mul_any(l, r);

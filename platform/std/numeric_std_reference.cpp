@@ -39,9 +39,7 @@ bit_list read_bits(const logic_array& a) {
   return bits;
 }
 
-bool has_metavalue(const bit_list& bits) {
-  return std::find(bits.begin(), bits.end(), metavalue) != bits.end();
-}
+bool has_metavalue(const bit_list& bits) { return std::find(bits.begin(), bits.end(), metavalue) != bits.end(); }
 
 // Extended at the top to n bits: copies of the top bit (signed) or zeros.
 bit_list extend(bit_list bits, int n, bool is_signed) {
@@ -66,17 +64,14 @@ bit_list inverted(bit_list bits) {
   return bits;
 }
 
-bit_list negated(const bit_list& bits) {
-  return ripple_add(inverted(bits), bit_list(bits.size(), 0), 1);
-}
+bit_list negated(const bit_list& bits) { return ripple_add(inverted(bits), bit_list(bits.size(), 0), 1); }
 
 // A result (n-1 downto 0) whose element of index i is bit i.
 template <class V>
 V from_bit_list(const bit_list& bits) {
   const int n = static_cast<int>(bits.size());
   V r(n - 1, direction::downto, 0);
-  for (int i = 0; i < n; ++i)
-    r.set(i, bits[static_cast<std::size_t>(i)] ? std_ulogic::one : std_ulogic::zero);
+  for (int i = 0; i < n; ++i) r.set(i, bits[static_cast<std::size_t>(i)] ? std_ulogic::one : std_ulogic::zero);
   return r;
 }
 
@@ -127,8 +122,7 @@ template <class V>
 bool compare(const V& l, const V& r, compare_op op) {
   const bit_list a = read_bits(l);
   const bit_list b = read_bits(r);
-  if (detail::compare_reported(a.empty() || b.empty(), has_metavalue(a) || has_metavalue(b), op,
-                               is_signed_v<V>))
+  if (detail::compare_reported(a.empty() || b.empty(), has_metavalue(a) || has_metavalue(b), op, is_signed_v<V>))
     return detail::warned_result(op);
   const int n = std::max(l.length(), r.length());
   return holds(op, order(extend(a, n, is_signed_v<V>), extend(b, n, is_signed_v<V>), is_signed_v<V>));
@@ -278,11 +272,7 @@ signed_ to_signed(integer arg, natural size) {
 
 namespace numeric_std::detail {
 
-bool reference_compare(const unsigned_& l, const unsigned_& r, compare_op op) {
-  return reference::compare(l, r, op);
-}
-bool reference_compare(const signed_& l, const signed_& r, compare_op op) {
-  return reference::compare(l, r, op);
-}
+bool reference_compare(const unsigned_& l, const unsigned_& r, compare_op op) { return reference::compare(l, r, op); }
+bool reference_compare(const signed_& l, const signed_& r, compare_op op) { return reference::compare(l, r, op); }
 
 }  // namespace numeric_std::detail

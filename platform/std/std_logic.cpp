@@ -3,9 +3,8 @@
 namespace std_logic_1164 {
 
 namespace {
-constexpr std_ulogic U = std_ulogic::U, X = std_ulogic::X, O = std_ulogic::zero,
-                     I = std_ulogic::one, Z = std_ulogic::Z, W = std_ulogic::W,
-                     L = std_ulogic::L, H = std_ulogic::H;
+constexpr std_ulogic U = std_ulogic::U, X = std_ulogic::X, O = std_ulogic::zero, I = std_ulogic::one, Z = std_ulogic::Z,
+                     W = std_ulogic::W, L = std_ulogic::L, H = std_ulogic::H;
 bool init_flag = false;
 }  // namespace
 

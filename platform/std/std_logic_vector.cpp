@@ -34,8 +34,7 @@ std_logic_vector binary_left_ordered(int n, std::uint64_t bits) {
 void check_same_length(const std_logic_vector& l, const std_logic_vector& r, const char* op) {
   if (l.length() == r.length()) return;
   report::assertion("std_logic_1164", vector_ops_line, 7, report::severity::failure,
-                    std::string("arguments of overloaded '") + op +
-                        "' operator are not of the same length");
+                    std::string("arguments of overloaded '") + op + "' operator are not of the same length");
 }
 
 enum class logic_op { and_op, or_op, xor_op };
@@ -80,15 +79,9 @@ std_logic_vector to_ux01(const std_logic_vector& s) {
   return r;
 }
 
-std_logic_vector and_(const std_logic_vector& l, const std_logic_vector& r) {
-  return logic(l, r, logic_op::and_op);
-}
-std_logic_vector or_(const std_logic_vector& l, const std_logic_vector& r) {
-  return logic(l, r, logic_op::or_op);
-}
-std_logic_vector xor_(const std_logic_vector& l, const std_logic_vector& r) {
-  return logic(l, r, logic_op::xor_op);
-}
+std_logic_vector and_(const std_logic_vector& l, const std_logic_vector& r) { return logic(l, r, logic_op::and_op); }
+std_logic_vector or_(const std_logic_vector& l, const std_logic_vector& r) { return logic(l, r, logic_op::or_op); }
+std_logic_vector xor_(const std_logic_vector& l, const std_logic_vector& r) { return logic(l, r, logic_op::xor_op); }
 
 std_logic_vector not_(const std_logic_vector& l) {
   const int n = l.length();
@@ -126,11 +119,7 @@ logic_array concat(std_ulogic l, const logic_array& r, int left_bound) {
 std_logic_vector operator&(const std_logic_vector& l, const std_logic_vector& r) {
   return std_logic_vector(concat(l, r));
 }
-std_logic_vector operator&(const std_logic_vector& l, std_ulogic r) {
-  return std_logic_vector(concat(l, r));
-}
-std_logic_vector operator&(std_ulogic l, const std_logic_vector& r) {
-  return std_logic_vector(concat(l, r));
-}
+std_logic_vector operator&(const std_logic_vector& l, std_ulogic r) { return std_logic_vector(concat(l, r)); }
+std_logic_vector operator&(std_ulogic l, const std_logic_vector& r) { return std_logic_vector(concat(l, r)); }
 
 }  // namespace std_logic_1164

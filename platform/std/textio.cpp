@@ -27,8 +27,7 @@ void append_justified(line& l, std::string_view text, side justified, width fiel
 
 std::string fixed_image(double value, int digits) {
   std::string text(static_cast<std::size_t>(340 + digits), '\0');
-  const auto res = std::to_chars(text.data(), text.data() + text.size(), value,
-                                 std::chars_format::fixed, digits);
+  const auto res = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, digits);
   text.resize(static_cast<std::size_t>(res.ptr - text.data()));
   return text;
 }
@@ -40,8 +39,7 @@ std::string real_image(double value) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   // Exact scientific form "[-]d.ddd...e[+-]x", then cut to sixteen digits.
   char buf[exact_precision + 32];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, exact_precision);
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, exact_precision);
   const std::string_view exact(buf, static_cast<std::size_t>(res.ptr - buf));
   const bool negative = exact.front() == '-';
   const std::size_t first = negative ? 1 : 0;
@@ -87,8 +85,8 @@ void write(line& l, bool value, side justified, width field) {
 }
 
 void write(line& l, double value, side justified, width field, int digits) {
-  append_justified(l, digits > 0 && std::isfinite(value) ? fixed_image(value, digits) : real_image(value),
-                   justified, field);
+  append_justified(l, digits > 0 && std::isfinite(value) ? fixed_image(value, digits) : real_image(value), justified,
+                   field);
 }
 
 text_file::~text_file() { close(); }

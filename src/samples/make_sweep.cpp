@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   lcg noise;
   const double duration = static_cast<double>(samples) / sample_rate;
   const double sweep_rate = (stop_hz - start_hz) / duration;  // Hz per second
-  double phase = 0.0;                                           // in cycles
+  double phase = 0.0;                                         // in cycles
   for (long k = 0; k < samples; ++k) {
     const double t = static_cast<double>(k) / sample_rate;
     const double freq = start_hz + sweep_rate * t;

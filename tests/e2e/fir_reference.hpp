@@ -99,8 +99,8 @@ inline std::int64_t output(const std::vector<std::int64_t>& window, const std::v
   auto sample = [&](int t) { return value{window[static_cast<std::size_t>(t)], f.in_high, f.in_low}; };
   auto coef = [&](int t) { return value{coefficients[static_cast<std::size_t>(t)], f.stage_high, f.stage_low}; };
   // First tap: the oldest sample, coefficient ntaps-1, a zero partial sum in the input format.
-  value sum = tap({0, f.in_high, f.in_low}, sample(ntaps - 1), coef(ntaps - 1), f.in_high, f.in_low, f.stage_high,
-                  f.stage_low);
+  value sum =
+      tap({0, f.in_high, f.in_low}, sample(ntaps - 1), coef(ntaps - 1), f.in_high, f.in_low, f.stage_high, f.stage_low);
   for (int p = 1; p <= ntaps - 2; ++p) {
     const int t = ntaps - 1 - p;
     const value x = requantise(sample(t), f.stage_high, f.stage_low);  // passed on by the first tap
@@ -115,7 +115,8 @@ inline std::int64_t input_code(std::int32_t record) { return wrap(record, 16); }
 
 // Every output record of a run over the input records: the first ntaps-1 are 0 (their sums
 // take in products of the still undefined input word).
-inline std::vector<std::int32_t> run(const std::vector<std::int32_t>& records, const std::vector<std::int64_t>& coefficients) {
+inline std::vector<std::int32_t> run(const std::vector<std::int32_t>& records,
+                                     const std::vector<std::int64_t>& coefficients) {
   const int ntaps = static_cast<int>(coefficients.size());
   std::vector<std::int32_t> out;
   std::vector<std::int64_t> window(static_cast<std::size_t>(ntaps));
@@ -124,7 +125,8 @@ inline std::vector<std::int32_t> run(const std::vector<std::int32_t>& records, c
       out.push_back(0);
       continue;
     }
-    for (int t = 0; t < ntaps; ++t) window[static_cast<std::size_t>(t)] = input_code(records[k - static_cast<std::size_t>(t)]);
+    for (int t = 0; t < ntaps; ++t)
+      window[static_cast<std::size_t>(t)] = input_code(records[k - static_cast<std::size_t>(t)]);
     out.push_back(static_cast<std::int32_t>(output(window, coefficients)));
   }
   return out;
@@ -132,9 +134,9 @@ inline std::vector<std::int32_t> run(const std::vector<std::int32_t>& records, c
 
 // The testbench's quantised low-pass coefficients, row 0 first.
 inline const std::vector<std::int64_t>& lowpass_33() {
-  static const std::vector<std::int64_t> codes = {
-      0,    -2,   -20,  -62,  -127, -194, -227, -178, 0,    340,  849,  1499, 2225, 2941, 3547, 3953, 4096,
-      3953, 3547, 2941, 2225, 1499, 849,  340,  0,    -178, -227, -194, -127, -62,  -20,  -2,   0};
+  static const std::vector<std::int64_t> codes = {0,    -2,   -20,  -62,  -127, -194, -227, -178, 0,    340,  849,
+                                                  1499, 2225, 2941, 3547, 3953, 4096, 3953, 3547, 2941, 2225, 1499,
+                                                  849,  340,  0,    -178, -227, -194, -127, -62,  -20,  -2,   0};
   return codes;
 }
 

@@ -17,8 +17,7 @@ using records = std::vector<std::int32_t>;
 
 constexpr std::size_t ntaps = 33;
 constexpr std::size_t centre = ntaps / 2;
-const std::string metavalue_warning =
-    ":(assertion warning): NUMERIC_STD.TO_INTEGER: metavalue detected, returning 0";
+const std::string metavalue_warning = ":(assertion warning): NUMERIC_STD.TO_INTEGER: metavalue detected, returning 0";
 
 // The exact sum of the window ending at the last record, each product truncated toward zero.
 std::int64_t window_sum(const records& input) {

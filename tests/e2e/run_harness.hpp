@@ -79,8 +79,8 @@ private:
 // Runs binary with args in dir; stdout and stderr go to files there, read back afterwards.
 // before_exec, when given, runs in the child just before the binary starts (to close standard
 // streams, redirect one, or set a resource limit): only async-signal-safe calls there.
-inline run_result run_in(const std::filesystem::path& dir, const std::string& binary, const std::vector<std::string>& args,
-                         const std::function<void()>& before_exec = {}) {
+inline run_result run_in(const std::filesystem::path& dir, const std::string& binary,
+                         const std::vector<std::string>& args, const std::function<void()>& before_exec = {}) {
   const std::filesystem::path out_path = dir / ".stdout";
   const std::filesystem::path err_path = dir / ".stderr";
   const pid_t pid = fork();

@@ -1,9 +1,8 @@
 // End-to-end runs of the testbench binary: each test writes "wav_in.dat" into a fresh folder,
 // runs the binary there and compares "wav_out.dat" record for record, and stderr report for
 // report, with an expectation computed here in plain integer arithmetic (fir_reference.hpp).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,8 +69,8 @@ std::optional<report_line> parse_report(const std::string& line) {
   if (at == std::string::npos || tag == std::string::npos || close == std::string::npos) return std::nullopt;
   // The location: unit, line and column.
   const std::size_t col_colon = line.rfind(':', at - 1);
-  const std::size_t line_colon = col_colon == std::string::npos || col_colon == 0 ? std::string::npos
-                                                                                   : line.rfind(':', col_colon - 1);
+  const std::size_t line_colon =
+      col_colon == std::string::npos || col_colon == 0 ? std::string::npos : line.rfind(':', col_colon - 1);
   if (line_colon == std::string::npos || !all_digits(line.substr(line_colon + 1, col_colon - line_colon - 1)) ||
       !all_digits(line.substr(col_colon + 1, at - col_colon - 1)))
     return std::nullopt;
@@ -90,10 +89,8 @@ std::optional<report_line> parse_report(const std::string& line) {
 std::vector<report_line> parse_reports(const std::string& err, std::vector<std::string>& others) {
   std::vector<report_line> reports;
   for (const std::string& line : e2e::split_lines(err)) {
-    if (const std::optional<report_line> r = parse_report(line))
-      reports.push_back(*r);
-    else
-      others.push_back(line);
+    if (const std::optional<report_line> r = parse_report(line)) reports.push_back(*r);
+    else others.push_back(line);
   }
   return reports;
 }
@@ -123,9 +120,7 @@ protected:
     e2e::write_file(dir_.path() / "wav_in.dat", bytes);
     return e2e::run_in(dir_.path(), TB_FIR_PARALLEL_BINARY, args);
   }
-  static std::string stop_at_end(std::size_t count) {
-    return "--stop-time=" + std::to_string(260 + 10 * count) + "ns";
-  }
+  static std::string stop_at_end(std::size_t count) { return "--stop-time=" + std::to_string(260 + 10 * count) + "ns"; }
 
   // A complete run: exit status 0 at the stop time, the records and the reports expected.
   void expect_complete_run(const records& input) {
@@ -148,8 +143,7 @@ protected:
     std::sort(reports.begin(), reports.end());
     std::sort(want_reports.begin(), want_reports.end());
     EXPECT_EQ(reports, want_reports);
-    EXPECT_NE(r.err.find(finished_line((260 + 10 * static_cast<std::int64_t>(input.size())) * ns)),
-              std::string::npos);
+    EXPECT_NE(r.err.find(finished_line((260 + 10 * static_cast<std::int64_t>(input.size())) * ns)), std::string::npos);
   }
 
   e2e::scratch_dir dir_;
@@ -256,7 +250,8 @@ TEST_F(TbFirParallelRun, SweepSample) {
 // existing output file was truncated at elaboration.
 TEST_F(TbFirParallelRun, PartialRecordStopsTheRunAtTheRead) {
   e2e::write_file(dir_.path() / "wav_out.dat", std::string(400, 'x'));
-  const e2e::run_result r = run_with_input(e2e::records_to_bytes({1, 2}) + std::string("\x03\x00", 2), {"--stop-time=1us"});
+  const e2e::run_result r =
+      run_with_input(e2e::records_to_bytes({1, 2}) + std::string("\x03\x00", 2), {"--stop-time=1us"});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(e2e::bytes_to_records(r.wav_out.value_or("missing")), (records{0}));
   std::vector<std::string> others;
@@ -300,8 +295,9 @@ TEST_F(TbFirParallelRun, FailedReadOfTheInputStopsTheRun) {
   std::filesystem::create_symlink("/proc/self/mem", dir_.path() / "wav_in.dat");
   const e2e::run_result r = e2e::run_in(dir_.path(), TB_FIR_PARALLEL_BINARY, {"--stop-time=1us"});
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "tb_fir_parallel:error: read: cannot read file wav_in.dat: Input/output error\n"
-                   "tb_fir_parallel:error: simulation failed\n");
+  EXPECT_EQ(r.err,
+            "tb_fir_parallel:error: read: cannot read file wav_in.dat: Input/output error\n"
+            "tb_fir_parallel:error: simulation failed\n");
   EXPECT_EQ(r.wav_out, std::optional<std::string>(""));
 }
 

@@ -65,9 +65,9 @@ TEST(ArithSum, SignedGrowsOnlyWhenTheHighsAreEqual) {
       {sfv(1.5, 1, -15), sfv(0.75, 0, -15), shape(1, -15, bits_of(-1.75, 1, -15))},
       {sfv(1.5, 1, -15), sfv(-0.75, 0, -15), shape(1, -15, bits_of(0.75, 1, -15))},
       {sfv(0.0, 0, -15), sfv(-1.25, 1, -15), shape(1, -15, bits_of(-1.25, 1, -15))},
-      {sf("011", 0), sf("010", 0), shape(1, -2, "0101")},  // 0.75 + 0.5
-      {sf("100", 0), sf("100", 0), shape(1, -2, "1000")},  // -1 + -1
-      {sf("0111", 2), sf("011", 1), shape(2, -1, "1010")},  // 3.5 + 1.5 wraps to -3.0
+      {sf("011", 0), sf("010", 0), shape(1, -2, "0101")},      // 0.75 + 0.5
+      {sf("100", 0), sf("100", 0), shape(1, -2, "1000")},      // -1 + -1
+      {sf("0111", 2), sf("011", 1), shape(2, -1, "1010")},     // 3.5 + 1.5 wraps to -3.0
       {sf("10", 5), sf("01", -2), shape(5, -3, "100000001")},  // -32 + 0.125 across a gap
   };
   for (const auto& c : cases) {
@@ -84,24 +84,24 @@ TEST(ArithSum, UnsignedLosesTheCarryWithDifferentHighs) {
 }
 
 TEST(ArithDifference, SignedNeverAddsAPosition) {
-  EXPECT_EQ(shape(sf("0101", 1) - sf("1001", 1)), "(1 downto -2) 1100");   // 1.25 - -1.75 wraps
+  EXPECT_EQ(shape(sf("0101", 1) - sf("1001", 1)), "(1 downto -2) 1100");  // 1.25 - -1.75 wraps
   EXPECT_EQ(shape(sf("0110", 1) - sf("0101", 1)), "(1 downto -2) 0001");
-  EXPECT_EQ(shape(sf("01", 1) - sf("0110", 1)), "(1 downto -2) 1110");     // 1 - 1.5
+  EXPECT_EQ(shape(sf("01", 1) - sf("0110", 1)), "(1 downto -2) 1110");                          // 1 - 1.5
   EXPECT_EQ(shape(sfv(-1.0, 0, -15) - sfv(1.5, 1, -15)), shape(1, -15, bits_of(1.5, 1, -15)));  // -2.5 wraps
 }
 
 TEST(ArithDifference, UnsignedGivesTheMagnitude) {
-  EXPECT_EQ(shape(uf("001", 0) - uf("011", 0)), "(0 downto -2) 010");    // |0.25 - 0.75|
+  EXPECT_EQ(shape(uf("001", 0) - uf("011", 0)), "(0 downto -2) 010");  // |0.25 - 0.75|
   EXPECT_EQ(shape(uf("011", 0) - uf("001", 0)), "(0 downto -2) 010");
-  EXPECT_EQ(shape(uf("111", 1) - uf("001", 0)), "(1 downto -2) 1101");   // 3.5 - 0.25
+  EXPECT_EQ(shape(uf("111", 1) - uf("001", 0)), "(1 downto -2) 1101");  // 3.5 - 0.25
   EXPECT_EQ(shape(uf("001", 0) - uf("111", 1)), "(1 downto -2) 1101");
   EXPECT_EQ(shape(uf("1111", 3) - uf("1111", 3)), "(3 downto 0) 0000");
   EXPECT_EQ(shape(uf("0000", 3) - uf("1111", 3)), "(3 downto 0) 1111");  // no wrap
 }
 
 TEST(ArithSum, MixedFormsWidenTheUnsignedOperand) {
-  const ufixed_t u = uf("0111", 1);  // 1.75, widened to (2 downto -2)
-  const sfixed_t s = sf("1110", 1);  // -0.5
+  const ufixed_t u = uf("0111", 1);                // 1.75, widened to (2 downto -2)
+  const sfixed_t s = sf("1110", 1);                // -0.5
   EXPECT_EQ(shape(u + s), "(2 downto -2) 00101");  // 1.25
   EXPECT_EQ(shape(s + u), "(2 downto -2) 00101");
   EXPECT_EQ(shape(u - s), "(2 downto -2) 01001");  // 2.25
@@ -138,15 +138,15 @@ TEST(ArithRaw, CodesAddInUnitsOfTheLastPlaceIndexedFromZero) {
   EXPECT_EQ(shape(uf("0110", 1) + uv("101")), "(3 downto 0) 1011");
   EXPECT_EQ(shape(uf("0110", 1) + uv("00000001")), "(7 downto 0) 00000111");
   EXPECT_EQ(shape(sf("1110", 1) + 1), "(3 downto 0) 1111");
-  EXPECT_EQ(shape(sf("0110", 1) + sv("101")), "(3 downto 0) 0011");   // 6 + -3
-  EXPECT_EQ(shape(sf("10", 7) + sv("0001")), "(3 downto 0) 1111");    // -2 sign-extended + 1
+  EXPECT_EQ(shape(sf("0110", 1) + sv("101")), "(3 downto 0) 0011");  // 6 + -3
+  EXPECT_EQ(shape(sf("10", 7) + sv("0001")), "(3 downto 0) 1111");   // -2 sign-extended + 1
   EXPECT_EQ(shape(sf("0110", 1) + -7), "(3 downto 0) 1111");
-  EXPECT_EQ(shape(uf("1111", -3) + 1), "(3 downto 0) 0000");          // wraps
+  EXPECT_EQ(shape(uf("1111", -3) + 1), "(3 downto 0) 0000");  // wraps
   EXPECT_EQ(shape(uf("0110", 1) - 1), "(3 downto 0) 0101");
   EXPECT_EQ(shape(uf("0000", 1) - 1), "(3 downto 0) 1111");
   EXPECT_EQ(shape(uf("0110", 1) - uv("0111")), "(3 downto 0) 1111");
   EXPECT_EQ(shape(sf("0000", 1) - 1), "(3 downto 0) 1111");
-  EXPECT_EQ(shape(sf("1000", 1) - sv("01")), "(3 downto 0) 0111");    // -8 - 1 wraps
+  EXPECT_EQ(shape(sf("1000", 1) - sv("01")), "(3 downto 0) 0111");  // -8 - 1 wraps
   EXPECT_EQ(shape(sf("0110", 1) - -2), "(3 downto 0) 1000");
   EXPECT_EQ(shape(sf("0H1L", 1) + 1), "(3 downto 0) 0111");
 }
@@ -213,17 +213,12 @@ TEST(ArithSum, TopBelowTheFormatLimitReportsOncePerOperand) {
     const char* where;
     const char* message;
   } cases[] = {
-      {[] { return shape(uf("010", -2) + uf("01", -3)); }, "(-2 downto -4) 011", "fixed_pt_body:93:16:",
-       unsigned_report},
-      {[] { return shape(sf("10", -1) + sf("1", -2)); }, "(-1 downto -2) 01", "fixed_pt_body:205:16:",
-       signed_report},
-      {[] { return shape(sf("01", -1) - sf("1", -2)); }, "(-1 downto -2) 10", "fixed_pt_body:205:16:",
-       signed_report},
+      {[] { return shape(uf("010", -2) + uf("01", -3)); }, "(-2 downto -4) 011", "fixed_pt_body:93:16:", unsigned_report},
+      {[] { return shape(sf("10", -1) + sf("1", -2)); }, "(-1 downto -2) 01", "fixed_pt_body:205:16:", signed_report},
+      {[] { return shape(sf("01", -1) - sf("1", -2)); }, "(-1 downto -2) 10", "fixed_pt_body:205:16:", signed_report},
       // the magnitude's signed intermediate (H+1 downto L) has a top below 0
-      {[] { return shape(uf("01", -2) - uf("11", -2)); }, "(-2 downto -3) 10", "fixed_pt_body:205:16:",
-       signed_report},
-      {[] { return shape(uf("01", -2) + sf("1", -2)); }, "(-1 downto -3) 111", "fixed_pt_body:205:16:",
-       signed_report},
+      {[] { return shape(uf("01", -2) - uf("11", -2)); }, "(-2 downto -3) 10", "fixed_pt_body:205:16:", signed_report},
+      {[] { return shape(uf("01", -2) + sf("1", -2)); }, "(-1 downto -3) 111", "fixed_pt_body:205:16:", signed_report},
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStderr();

@@ -49,24 +49,19 @@ struct shift_case {
 
 TEST(ArithShift, UnsignedMovesElementsAndLosesTheShiftedOut) {
   const shift_case sla_cases[] = {
-      {"0110", 3, 1, "1100"},   // 6 -> 12
-      {"0110", 3, 2, "1000"},   // 6 -> 8: the top elements are lost
-      {"0101", 1, 1, "1010"},   // 1.25 -> 2.5
-      {"0001", 3, 3, "1000"},   // length - 1 keeps only the lowest element, on top
-      {"0111", 3, 4, "0000"},   // length: everything out
-      {"0111", 3, 99, "0000"},
-      {"1011", 3, 0, "1011"},
-      {"1011", 3, -2, "0010"},  // the opposite shift
+      {"0110", 3, 1, "1100"},  // 6 -> 12
+      {"0110", 3, 2, "1000"},  // 6 -> 8: the top elements are lost
+      {"0101", 1, 1, "1010"},  // 1.25 -> 2.5
+      {"0001", 3, 3, "1000"},  // length - 1 keeps only the lowest element, on top
+      {"0111", 3, 4, "0000"},  // length: everything out
+      {"0111", 3, 99, "0000"}, {"1011", 3, 0, "1011"}, {"1011", 3, -2, "0010"},  // the opposite shift
   };
   for (const auto& c : sla_cases) {
     EXPECT_EQ(shape(sla(uf(c.arg, c.high), c.n)), shape(c.high, c.high - 3, c.expected)) << c.arg << " sla " << c.n;
   }
   const shift_case sra_cases[] = {
-      {"1011", 3, 2, "0010"},   // 11 -> 2: truncation toward zero
-      {"1011", 3, 3, "0001"},
-      {"1011", 3, 4, "0000"},
-      {"1011", 3, 0, "1011"},
-      {"0011", 3, -2, "1100"},
+      {"1011", 3, 2, "0010"},  // 11 -> 2: truncation toward zero
+      {"1011", 3, 3, "0001"}, {"1011", 3, 4, "0000"}, {"1011", 3, 0, "1011"}, {"0011", 3, -2, "1100"},
   };
   for (const auto& c : sra_cases) {
     EXPECT_EQ(shape(sra(uf(c.arg, c.high), c.n)), shape(c.high, c.high - 3, c.expected)) << c.arg << " sra " << c.n;
@@ -75,14 +70,13 @@ TEST(ArithShift, UnsignedMovesElementsAndLosesTheShiftedOut) {
 
 TEST(ArithShift, SignedSlaKeepsTheSignInPlace) {
   const shift_case cases[] = {
-      {"0110", 3, 1, "0100"},  // 6 -> 4
-      {"1101", 3, 1, "1010"},  // -3 -> -6
-      {"0011", 3, 2, "0100"},  // 3 -> 4
-      {"1111", 3, 2, "1100"},  // -1 -> -4
-      {"0011", 3, 3, "0000"},  // length - 1: all '0'
-      {"1111", 3, 3, "0000"},  // also for a negative argument
-      {"1101", 3, 0, "1101"},
-      {"1101", 3, -1, "1111"},  // sra 1
+      {"0110", 3, 1, "0100"},                           // 6 -> 4
+      {"1101", 3, 1, "1010"},                           // -3 -> -6
+      {"0011", 3, 2, "0100"},                           // 3 -> 4
+      {"1111", 3, 2, "1100"},                           // -1 -> -4
+      {"0011", 3, 3, "0000"},                           // length - 1: all '0'
+      {"1111", 3, 3, "0000"},                           // also for a negative argument
+      {"1101", 3, 0, "1101"}, {"1101", 3, -1, "1111"},  // sra 1
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shape(sla(sf(c.arg, c.high), c.n)), shape(c.high, c.high - 3, c.expected)) << c.arg << " sla " << c.n;
@@ -99,9 +93,7 @@ TEST(ArithShift, SignedSraAdjustsOnTheLowestElementOnly) {
       {"1000", 3, 2, "1110"},  // -8 -> -2
       {"0111", 3, 2, "0001"},  // 7 -> 1
       {"1000", 3, 3, "0000"},  // length - 1: all '0'
-      {"1111", 3, 3, "0000"},
-      {"1111", 3, 0, "1111"},
-      {"1111", 3, -2, "1100"},  // sla 2
+      {"1111", 3, 3, "0000"}, {"1111", 3, 0, "1111"}, {"1111", 3, -2, "1100"},  // sla 2
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shape(sra(sf(c.arg, c.high), c.n)), shape(c.high, c.high - 3, c.expected)) << c.arg << " sra " << c.n;
@@ -225,11 +217,11 @@ TEST(ArithProduct, SignedTable) {
 }
 
 TEST(ArithProduct, UnsignedTable) {
-  EXPECT_EQ(shape(uf("1111", 3) * uf("1111", 3)), "(7 downto 0) 11100001");     // 225
-  EXPECT_EQ(shape(uf("1111", -1) * uf("1111", 3)), "(2 downto -5) 11000010");   // 14.0625 loses 8
-  EXPECT_EQ(shape(uf("1000", -1) * uf("0111", 3)), "(2 downto -5) 01110000");   // 3.5
-  EXPECT_EQ(shape(uf("10", -3) * uf("01", 1)), "(-1 downto -4) 0010");          // 0.125
-  EXPECT_EQ(shape(uf("1111", -1) * uf("111", -2)), "(-2 downto -8) 1101001");   // both highs negative
+  EXPECT_EQ(shape(uf("1111", 3) * uf("1111", 3)), "(7 downto 0) 11100001");    // 225
+  EXPECT_EQ(shape(uf("1111", -1) * uf("1111", 3)), "(2 downto -5) 11000010");  // 14.0625 loses 8
+  EXPECT_EQ(shape(uf("1000", -1) * uf("0111", 3)), "(2 downto -5) 01110000");  // 3.5
+  EXPECT_EQ(shape(uf("10", -3) * uf("01", 1)), "(-1 downto -4) 0010");         // 0.125
+  EXPECT_EQ(shape(uf("1111", -1) * uf("111", -2)), "(-2 downto -8) 1101001");  // both highs negative
 }
 
 TEST(ArithProduct, MixedFormsRaiseTheUnsignedHigh) {
@@ -250,9 +242,9 @@ TEST(ArithProduct, MixedFormsRaiseTheUnsignedHigh) {
 TEST(ArithProduct, ShortSignedProductsShiftEverythingOut) {
   // When d reaches the product's length - 1 the signed shift leaves only zeros, even where
   // the sign alone would read as a value.
-  EXPECT_EQ(shape(sf("1", 0) * sf("01", 1)), "(0 downto -2) 000");  // -1 * 1, d = 2
-  EXPECT_EQ(shape(sf("1", 0) * sf("1", 1)), "(0 downto -1) 00");    // -1 * -2, d = 2
-  EXPECT_EQ(shape(sf("1", 0) * sf("1", 0)), "(0 downto -1) 00");    // -1 * -1, d = 1
+  EXPECT_EQ(shape(sf("1", 0) * sf("01", 1)), "(0 downto -2) 000");    // -1 * 1, d = 2
+  EXPECT_EQ(shape(sf("1", 0) * sf("1", 1)), "(0 downto -1) 00");      // -1 * -2, d = 2
+  EXPECT_EQ(shape(sf("1", 0) * sf("1", 0)), "(0 downto -1) 00");      // -1 * -1, d = 1
   EXPECT_EQ(shape(sf("1", 0) * sf("011", 1)), "(0 downto -3) 1100");  // -1 * 1.5 wraps to -0.5
 }
 

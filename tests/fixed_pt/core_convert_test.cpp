@@ -11,8 +11,8 @@ using numeric_std::unsigned_;
 
 // One platform warning line with this message, whatever its source location.
 bool is_platform_warning(const std::string& text, const std::string& message) {
-  return std::regex_match(text, std::regex("numeric_std:[0-9]+:[0-9]+:@[0-9]+[a-z]+:\\(assertion warning\\): " +
-                                           message + "\n"));
+  return std::regex_match(
+      text, std::regex("numeric_std:[0-9]+:[0-9]+:@[0-9]+[a-z]+:\\(assertion warning\\): " + message + "\n"));
 }
 
 // --- Integers and vectors into fixed point -----------------------------------------------------
@@ -89,7 +89,8 @@ TEST(ConvertVectors, LogicVectorsIntoProtoBounds) {
   EXPECT_EQ(describe(to_ufixed(nslv, ufixed_t(-3, direction::to, 0))), "-3 downto 0: ");
   EXPECT_EQ(describe(to_ufixed(v, uproto(0, 0))), "-1 downto 0: ");
   // An ascending proto of one element is a format like any other.
-  EXPECT_EQ(describe(to_sfixed(std_logic_vector(logic_array::from_string("1")), sfixed_t(2, direction::to, 2))), "2 downto 2: 1");
+  EXPECT_EQ(describe(to_sfixed(std_logic_vector(logic_array::from_string("1")), sfixed_t(2, direction::to, 2))),
+            "2 downto 2: 1");
 }
 
 using ConvertDeathTest = ::testing::Test;
@@ -181,7 +182,8 @@ TEST(ConvertDeathTest, CopyStops) {
 
 TEST(ConvertRows, RowsKeepTheArraysBitRange) {
   sfixed_array_t coeffs(0, direction::to, 32, 1, direction::downto, -15, std_ulogic::zero);
-  for (int k = 0; k <= 32; ++k) coeffs.row(k) = sfixed_t(logic_array::from_code(1, -15, static_cast<std::uint64_t>(k * 1000)));
+  for (int k = 0; k <= 32; ++k)
+    coeffs.row(k) = sfixed_t(logic_array::from_code(1, -15, static_cast<std::uint64_t>(k * 1000)));
   coeffs.row(7).set(-3, std_ulogic::U);
   EXPECT_EQ(describe(to_sfixed(coeffs, 5)), describe(sfixed_t(logic_array::from_code(1, -15, 5000))));
   EXPECT_EQ(to_sfixed(coeffs, 7).get(-3), std_ulogic::U);
@@ -225,13 +227,10 @@ TEST(ConvertOut, ToIntegerGivesTheRawCode) {
   };
   for (const auto& c : cases) {
     int got = -7;
-    const std::string err =
-        stderr_of([&] { got = c.is_signed ? to_integer(sf(c.bits, 0)) : to_integer(uf(c.bits, 0)); });
+    const std::string err = stderr_of([&] { got = c.is_signed ? to_integer(sf(c.bits, 0)) : to_integer(uf(c.bits, 0)); });
     EXPECT_EQ(got, c.expected) << c.bits;
-    if (c.warning)
-      EXPECT_TRUE(is_platform_warning(err, c.warning)) << c.bits << ": " << err;
-    else
-      EXPECT_EQ(err, "") << c.bits;
+    if (c.warning) EXPECT_TRUE(is_platform_warning(err, c.warning)) << c.bits << ": " << err;
+    else EXPECT_EQ(err, "") << c.bits;
   }
   // Read from the left end also when ascending.
   EXPECT_EQ(to_integer(sfixed_t(logic_array::from_string("110", -2, direction::to))), -2);

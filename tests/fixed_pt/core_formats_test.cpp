@@ -52,8 +52,8 @@ TEST(Formats, TwoArgumentPrototypes) {
     int nbits, nbits_int;
     const char* expected;
   } cases[] = {
-      {false, 0, 0, "-1 downto 0: "},    {true, 0, 5, "5 downto 6: "},         {false, 1, 0, "-1 downto -1: 0"},
-      {true, 1, 0, "0 downto 0: 0"},     {false, 8, 3, "2 downto -5: 00000000"}, {true, 3, 1, "1 downto -1: 000"},
+      {false, 0, 0, "-1 downto 0: "},      {true, 0, 5, "5 downto 6: "},           {false, 1, 0, "-1 downto -1: 0"},
+      {true, 1, 0, "0 downto 0: 0"},       {false, 8, 3, "2 downto -5: 00000000"}, {true, 3, 1, "1 downto -1: 000"},
       {false, 4, 0, "-1 downto -4: 0000"}, {true, -2, 0, "0 downto 3: "},
   };
   for (const auto& c : cases) {
@@ -76,11 +76,11 @@ struct op_case {
 
 TEST(Formats, ResultFormatsOfTheOperators) {
   const op_case cases[] = {
-      {false, 3, 0, '+', 3, -2, 4, -2},     {false, 3, 0, '+', 1, -2, 3, -2},     {true, 1, -15, '+', 1, -15, 2, -15},
-      {true, 1, -15, '+', 0, -15, 1, -15},  {false, -3, -8, '+', -3, -8, -2, -8}, {false, 3, 0, '-', 1, -2, 3, -2},
-      {true, 1, -15, '-', 1, -15, 1, -15},  {false, 3, 0, '*', 1, -2, 5, -2},     {false, -1, -4, '*', -2, -4, -2, -8},
-      {false, -1, -4, '*', 1, 0, 0, -5},    {true, 0, -15, '*', 0, -15, 0, -31},  {true, 1, -15, '*', 1, -15, 2, -31},
-      {true, 0, -15, '*', 1, -15, 0, -32},  {true, 1, -2, '*', 0, -3, 0, -7},     {true, 3, 0, '%', 1, -2, 0, 0},
+      {false, 3, 0, '+', 3, -2, 4, -2},    {false, 3, 0, '+', 1, -2, 3, -2},     {true, 1, -15, '+', 1, -15, 2, -15},
+      {true, 1, -15, '+', 0, -15, 1, -15}, {false, -3, -8, '+', -3, -8, -2, -8}, {false, 3, 0, '-', 1, -2, 3, -2},
+      {true, 1, -15, '-', 1, -15, 1, -15}, {false, 3, 0, '*', 1, -2, 5, -2},     {false, -1, -4, '*', -2, -4, -2, -8},
+      {false, -1, -4, '*', 1, 0, 0, -5},   {true, 0, -15, '*', 0, -15, 0, -31},  {true, 1, -15, '*', 1, -15, 2, -31},
+      {true, 0, -15, '*', 1, -15, 0, -32}, {true, 1, -2, '*', 0, -3, 0, -7},     {true, 3, 0, '%', 1, -2, 0, 0},
       {false, 3, 0, '/', 1, -2, 0, 0},
   };
   for (const auto& c : cases) {
@@ -127,9 +127,7 @@ TEST(FormatsDeathTest, NullOperandsAreHeldToTheWorkingRange) {
       {true, -5, -4, '-', -6, -2, 419, 0, 0},   // smaller high -6
       {false, -4, -3, '+', -4, -2, 384, 0, 0},  // equal highs -4
       {true, 4, 6, '-', 3, 5, 419, 0, 0},       // larger low 6
-      {false, 2, 4, '+', 1, 3, 0, 2, 3},
-      {true, 0, 2, '-', 0, 1, 0, 0, 1},
-      {true, -3, -2, '+', -3, -1, 0, -2, -2},
+      {false, 2, 4, '+', 1, 3, 0, 2, 3},       {true, 0, 2, '-', 0, 1, 0, 0, 1}, {true, -3, -2, '+', -3, -1, 0, -2, -2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ah << ":" << c.al << " " << c.op << " " << c.bh << ":" << c.bl);

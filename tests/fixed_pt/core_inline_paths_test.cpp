@@ -19,12 +19,23 @@ struct format_pair {
 
 // The filter's requantisations, then widening, dropped integer bits, one-element targets,
 // the 64-element limit on either side, and targets that only touch the argument.
-constexpr format_pair truncations[] = {
-    {2, -31, 1, -15}, {1, -15, 0, -15}, {0, -15, 1, -15}, {2, -15, 0, -15}, {1, -15, 1, -15},
-    {0, -3, 5, -9},   {7, 0, 2, 0},     {7, -4, 0, 0},    {3, -3, 0, -3},   {40, -23, 3, -60},
-    {63, 0, 63, 0},   {31, -32, 0, -63}, {0, -63, 0, -10}, {5, -5, 5, 5},   {-3, -9, 0, -3},
-    // A target top below 0 reports: the general path from the inline test as well.
-    {3, -3, -1, -6}};
+constexpr format_pair truncations[] = {{2, -31, 1, -15},
+                                       {1, -15, 0, -15},
+                                       {0, -15, 1, -15},
+                                       {2, -15, 0, -15},
+                                       {1, -15, 1, -15},
+                                       {0, -3, 5, -9},
+                                       {7, 0, 2, 0},
+                                       {7, -4, 0, 0},
+                                       {3, -3, 0, -3},
+                                       {40, -23, 3, -60},
+                                       {63, 0, 63, 0},
+                                       {31, -32, 0, -63},
+                                       {0, -63, 0, -10},
+                                       {5, -5, 5, 5},
+                                       {-3, -9, 0, -3},
+                                       // A target top below 0 reports: the general path from the inline test as well.
+                                       {3, -3, -1, -6}};
 
 // Codes that rounding and wrapping care about, then random ones.
 std::vector<std::uint64_t> codes_of(int n, std::mt19937_64& rng) {
@@ -47,9 +58,8 @@ TEST(InlinePaths, TruncatingRequantisationAgreesWithTheGeneralPath) {
       const sfixed_t arg(logic_array::from_code(f.arg_high, f.arg_low, code));
       const std::string what = describe(arg) + " -> " + std::to_string(f.high) + " downto " + std::to_string(f.low);
       std::string expected;
-      const std::string expected_err = stderr_of([&] {
-        expected = describe(detail::reshape_general(arg, proto, round_mode_t::none, saturate_mode_t::none));
-      });
+      const std::string expected_err = stderr_of(
+          [&] { expected = describe(detail::reshape_general(arg, proto, round_mode_t::none, saturate_mode_t::none)); });
       std::string by_proto, by_pair, converted, applied, elsewhere, returned;
       const std::string err = stderr_of([&] {
         by_proto = describe(reshape(arg, proto));
@@ -97,8 +107,8 @@ TEST(InlinePaths, IntegerConversionsAgreeWithThePlatformPath) {
       const sfixed_t proto(t - 16, direction::downto, -15, '0'_sl);
       std::string inline_result, general_result;
       const std::string inline_err = stderr_of([&] { inline_result = describe(to_sfixed(k, proto)); });
-      const std::string general_err = stderr_of(
-          [&] { general_result = describe(detail::to_sfixed_general(numeric_std::to_signed(k, t), proto)); });
+      const std::string general_err =
+          stderr_of([&] { general_result = describe(detail::to_sfixed_general(numeric_std::to_signed(k, t), proto)); });
       ASSERT_EQ(inline_result, general_result) << k << " in " << t << " bits";
       ASSERT_EQ(inline_err, general_err) << k << " in " << t << " bits";
       ASSERT_EQ(describe(to_sfixed(k, t, t - 16)), general_result) << k << " in " << t << " bits";

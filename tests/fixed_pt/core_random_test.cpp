@@ -9,10 +9,14 @@ using namespace core_test;
 using numeric_std::signed_;
 using numeric_std::unsigned_;
 
-constexpr round_mode_t all_modes[] = {
-    round_mode_t::none,          round_mode_t::round_to_zero,   round_mode_t::round_pos_infinity,
-    round_mode_t::round_neg_infinity, round_mode_t::round_half_up, round_mode_t::round_half_down,
-    round_mode_t::round_nearest, round_mode_t::round_convergent};
+constexpr round_mode_t all_modes[] = {round_mode_t::none,
+                                      round_mode_t::round_to_zero,
+                                      round_mode_t::round_pos_infinity,
+                                      round_mode_t::round_neg_infinity,
+                                      round_mode_t::round_half_up,
+                                      round_mode_t::round_half_down,
+                                      round_mode_t::round_nearest,
+                                      round_mode_t::round_convergent};
 
 class random_values {
 public:
@@ -38,7 +42,8 @@ public:
     logic_array a(high, direction::downto, low);
     if (uniform(0, 99) < binary_percent) {
       if (a.length() > 0 && a.length() <= 64) a.set_code(code(a.length()));
-      else for (int i = low; i <= high; ++i) a.set(i, uniform(0, 1) ? std_ulogic::one : std_ulogic::zero);
+      else
+        for (int i = low; i <= high; ++i) a.set(i, uniform(0, 1) ? std_ulogic::one : std_ulogic::zero);
       return a;
     }
     for (int i = low; i <= high; ++i) a.set(i, static_cast<std_ulogic>(uniform(0, 8)));
@@ -204,7 +209,8 @@ TEST(RandomFastVersusGeneral, PrecomputedReshaperMatchesReshape) {
     const sfixed_t format(al + n - 1, direction::downto, al);
     // Now and then the argument's own format, which leaves every value as it is.
     const bool same = iter % 8 == 0;
-    const sfixed_t proto = same ? sfixed_t(al + n - 1, direction::downto, al) : sfixed_t(pl + t - 1, direction::downto, pl);
+    const sfixed_t proto =
+        same ? sfixed_t(al + n - 1, direction::downto, al) : sfixed_t(pl + t - 1, direction::downto, pl);
     const round_mode_t rnd = all_modes[r.uniform(0, 7)];
     const saturate_mode_t sat = proto.length() > 1 && r.uniform(0, 1) ? saturate_mode_t::saturate : saturate_mode_t::none;
     const sfixed_reshaper reshaper(format, proto, rnd, sat);

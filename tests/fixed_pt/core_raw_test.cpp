@@ -64,7 +64,7 @@ TEST(RawPlacement, SignedSignExtendsOrKeepsSignAndLowBits) {
     const char* expected;
   } cases[] = {
       {"10110110", 1, -2, "1110"}, {"1011", 2, -5, "11111011"}, {"0011", 2, -5, "00000011"},
-      {"U01", 3, 0, "UU01"},       {"01", 0, 0, "0"},            {"1", 0, 0, "1"},
+      {"U01", 3, 0, "UU01"},       {"01", 0, 0, "0"},           {"1", 0, 0, "1"},
       {"0H", 1, -1, "00H"},
   };
   for (const auto& c : cases) {

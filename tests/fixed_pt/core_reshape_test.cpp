@@ -35,8 +35,8 @@ struct rounding_row {
 TEST(ReshapeRounding, UnsignedEveryModeFromTwoFractionBitsToNone) {
   // Columns: none, to_zero, pos_inf, neg_inf, half_up, half_down, nearest, convergent.
   const rounding_row rows[] = {
-      {0.5, {0, 0, 1, 0, 1, 0, 1, 0}},  {1.0, {1, 1, 1, 1, 1, 1, 1, 1}},  {1.25, {1, 1, 2, 1, 1, 1, 1, 1}},
-      {1.5, {1, 1, 2, 1, 2, 1, 2, 2}},  {2.5, {2, 2, 3, 2, 3, 2, 3, 2}},  {7.25, {7, 7, 0, 7, 7, 7, 7, 7}},
+      {0.5, {0, 0, 1, 0, 1, 0, 1, 0}}, {1.0, {1, 1, 1, 1, 1, 1, 1, 1}}, {1.25, {1, 1, 2, 1, 1, 1, 1, 1}},
+      {1.5, {1, 1, 2, 1, 2, 1, 2, 2}}, {2.5, {2, 2, 3, 2, 3, 2, 3, 2}}, {7.25, {7, 7, 0, 7, 7, 7, 7, 7}},
       {7.5, {7, 7, 0, 7, 0, 7, 0, 0}},
   };
   const ufixed_t proto = uproto(3, 3);
@@ -53,12 +53,12 @@ TEST(ReshapeRounding, UnsignedEveryModeFromTwoFractionBitsToNone) {
 
 TEST(ReshapeRounding, SignedEveryModeFromTwoFractionBitsToNone) {
   const rounding_row rows[] = {
-      {1.0, {1, 1, 1, 1, 1, 1, 1, 1}},          {1.25, {1, 1, 2, 1, 1, 1, 1, 1}},
-      {1.5, {1, 1, 2, 1, 2, 1, 2, 2}},          {2.5, {2, 2, 3, 2, 3, 2, 3, 2}},
-      {3.5, {3, 3, 0, 3, 0, 3, 0, 0}},          {-0.5, {0, 0, 0, -1, 0, -1, -1, 0}},
+      {1.0, {1, 1, 1, 1, 1, 1, 1, 1}},           {1.25, {1, 1, 2, 1, 1, 1, 1, 1}},
+      {1.5, {1, 1, 2, 1, 2, 1, 2, 2}},           {2.5, {2, 2, 3, 2, 3, 2, 3, 2}},
+      {3.5, {3, 3, 0, 3, 0, 3, 0, 0}},           {-0.5, {0, 0, 0, -1, 0, -1, -1, 0}},
       {-1.25, {-1, -1, -1, -2, -1, -2, -1, -1}}, {-1.5, {-1, -1, -1, -2, -1, -2, -2, -2}},
       {-1.75, {-1, -1, -1, -2, -2, -2, -2, -2}}, {-2.5, {-2, -2, -2, -3, -2, -3, -3, -2}},
-      {-3.5, {-3, -3, -3, 0, -3, 0, 0, 0}},     {-3.75, {-3, -3, -3, 0, 0, 0, 0, 0}},
+      {-3.5, {-3, -3, -3, 0, -3, 0, 0, 0}},      {-3.75, {-3, -3, -3, 0, 0, 0, 0, 0}},
       {-4.0, {0, 0, 0, 0, 0, 0, 0, 0}},
   };
   const sfixed_t proto = sproto(3, 2);
@@ -97,18 +97,13 @@ TEST(ReshapeRounding, UnimplementedModesReportOnlyWhenBitsAreDropped) {
   };
   for (const auto& c : cases) {
     const std::string dropped = stderr_of([&] {
-      if (c.is_signed)
-        reshape(sval(1.5, 2, -2), sproto(3, 2), c.mode);
-      else
-        reshape(uval(1.5, 2, -2), uproto(3, 3), c.mode);
+      if (c.is_signed) reshape(sval(1.5, 2, -2), sproto(3, 2), c.mode);
+      else reshape(uval(1.5, 2, -2), uproto(3, 3), c.mode);
     });
-    EXPECT_TRUE(std::regex_match(dropped, std::regex(body_report_regex(c.line, 16, "error", c.message) + "\n")))
-        << dropped;
+    EXPECT_TRUE(std::regex_match(dropped, std::regex(body_report_regex(c.line, 16, "error", c.message) + "\n"))) << dropped;
     const std::string kept = stderr_of([&] {
-      if (c.is_signed)
-        reshape(sval(1.5, 2, -2), sproto(7, 2), c.mode);
-      else
-        reshape(uval(1.5, 2, -2), uproto(7, 3), c.mode);
+      if (c.is_signed) reshape(sval(1.5, 2, -2), sproto(7, 2), c.mode);
+      else reshape(uval(1.5, 2, -2), uproto(7, 3), c.mode);
     });
     EXPECT_EQ(kept, "");
   }
@@ -119,7 +114,7 @@ TEST(ReshapeRounding, UnimplementedModesReportOnlyWhenBitsAreDropped) {
 TEST(ReshapeNarrowing, SignedKeepsSignAndLowBitsOrSaturates) {
   struct Case {
     double value, wrapped, saturated;
-  } cases[] = {{3.5, 1.5, 1.5},   {3.0, 1.0, 1.5},   {2.0, 0.0, 1.5},   {1.5, 1.5, 1.5},  {-1.5, -1.5, -1.5},
+  } cases[] = {{3.5, 1.5, 1.5},    {3.0, 1.0, 1.5},    {2.0, 0.0, 1.5},    {1.5, 1.5, 1.5},   {-1.5, -1.5, -1.5},
                {-2.0, -2.0, -1.5}, {-3.0, -1.0, -1.5}, {-3.5, -1.5, -1.5}, {-4.0, -2.0, -2.0}};
   const sfixed_t proto = sfixed_t(1, direction::downto, -1);
   for (const auto& c : cases) {
@@ -131,8 +126,8 @@ TEST(ReshapeNarrowing, SignedKeepsSignAndLowBitsOrSaturates) {
 TEST(ReshapeNarrowing, SignedWiderSaturation) {
   struct Case {
     double value, expected;
-  } cases[] = {{5, 1}, {3, 1}, {2, 1}, {1, 1}, {0, 0}, {-1, -1}, {-2, -1}, {-3, -1},
-               {-5, -1}, {-6, -1}, {-7, -1}, {-4, -2}, {-8, -2}};
+  } cases[] = {{5, 1},   {3, 1},   {2, 1},   {1, 1},   {0, 0},   {-1, -1}, {-2, -1},
+               {-3, -1}, {-5, -1}, {-6, -1}, {-7, -1}, {-4, -2}, {-8, -2}};
   for (const auto& c : cases)
     EXPECT_EQ(value_of(reshape_both(sval(c.value, 3, 0), sproto(2, 1), rm::none, sm::saturate)), c.expected) << c.value;
 }
@@ -145,10 +140,10 @@ TEST(ReshapeNarrowing, UnsignedDropsTopBitsOrSaturates) {
     rm rnd;
     const char* expected;  // in (1 downto 0)
   } cases[] = {
-      {"1011", 3, sm::none, rm::none, "11"},      {"1011", 3, sm::saturate, rm::none, "11"},
-      {"0011", 3, sm::saturate, rm::none, "11"},  {"0111", 3, sm::saturate, rm::none, "11"},
-      {"0110", 3, sm::none, rm::none, "10"},      {"0110", 3, sm::saturate, rm::none, "11"},
-      {"11", 3, sm::saturate, rm::none, "11"},    {"11", 3, sm::none, rm::none, "00"},  // adjacent above
+      {"1011", 3, sm::none, rm::none, "11"},         {"1011", 3, sm::saturate, rm::none, "11"},
+      {"0011", 3, sm::saturate, rm::none, "11"},     {"0111", 3, sm::saturate, rm::none, "11"},
+      {"0110", 3, sm::none, rm::none, "10"},         {"0110", 3, sm::saturate, rm::none, "11"},
+      {"11", 3, sm::saturate, rm::none, "11"},       {"11", 3, sm::none, rm::none, "00"},   // adjacent above
       {"11", -1, sm::none, rm::round_half_up, "01"}, {"11", -1, sm::none, rm::none, "00"},  // adjacent below
   };
   for (const auto& c : cases) {
@@ -162,7 +157,8 @@ TEST(ReshapeNarrowing, FilterFormats) {
   struct Case {
     double value, expected;
   } sums[] = {{1.25, 0.25}, {-1.25, -0.25}, {1.0, 0.0}, {-2.0, -1.0}, {0.5, 0.5}};
-  for (const auto& c : sums) EXPECT_EQ(value_of(reshape_both(sval(c.value, 1, -15), sproto(16, 0), rm::none, sm::none)), c.expected);
+  for (const auto& c : sums)
+    EXPECT_EQ(value_of(reshape_both(sval(c.value, 1, -15), sproto(16, 0), rm::none, sm::none)), c.expected);
   // A product in (0 downto -32) to the stage format (1 downto -15) truncates toward zero.
   EXPECT_EQ(to_integer(reshape(sval(0.1, 0, -32), sproto(17, 1))), 3276);
   EXPECT_EQ(to_integer(reshape(sval(-0.1, 0, -32), sproto(17, 1))), -3276);
@@ -268,17 +264,16 @@ TEST(ReshapeElements, UndefinedAndWeakElements) {
       {true, "UUUU", 1, 1, -2, rm::round_half_up, "UUUU"},
       {true, "0HL1", 1, 1, 0, rm::none, "01"},
       {true, "H011", 1, 1, 0, rm::none, "11"},
-      {true, "0HLL", 1, 1, 0, rm::none, "01"},            // the addition reads 'H' as '1'
-      {true, "01U0", 1, 1, 0, rm::round_half_up, "01"},   // half-step '0', 'U' below is not looked at
+      {true, "0HLL", 1, 1, 0, rm::none, "01"},           // the addition reads 'H' as '1'
+      {true, "01U0", 1, 1, 0, rm::round_half_up, "01"},  // half-step '0', 'U' below is not looked at
       {true, "01LU", 1, 1, 0, rm::round_nearest, "01"},
-      {true, "10HU", 1, 1, 0, rm::round_nearest, "00"},   // 'H' is not '1': no rounding; -2 becomes 0
+      {true, "10HU", 1, 1, 0, rm::round_nearest, "00"},  // 'H' is not '1': no rounding; -2 becomes 0
   };
   for (const auto& c : cases) {
     std::string got;
     if (c.is_signed)
       got = reshape_both(sf(c.bits, c.high), sfixed_t(c.ph, direction::downto, c.pl), c.rnd, sm::none).image();
-    else
-      got = reshape_both(uf(c.bits, c.high), ufixed_t(c.ph, direction::downto, c.pl), c.rnd, sm::none).image();
+    else got = reshape_both(uf(c.bits, c.high), ufixed_t(c.ph, direction::downto, c.pl), c.rnd, sm::none).image();
     EXPECT_EQ(got, c.expected) << c.bits << " " << image(c.rnd);
   }
 }
@@ -288,11 +283,15 @@ TEST(ReshapeElements, UndefinedAndWeakElements) {
 TEST(ReshapeReports, BadDualPointIsReportedAndTheResultStillReturned) {
   ufixed_t u;
   const std::string uerr = stderr_of([&] { u = reshape(uf("101", -2), uf("000", -2)); });
-  EXPECT_TRUE(std::regex_match(uerr, std::regex(body_report_regex(93, 16, "error", "U: reshape: Bad dual point (Upper bound < (-1))") + "\n"))) << uerr;
+  EXPECT_TRUE(std::regex_match(
+      uerr, std::regex(body_report_regex(93, 16, "error", "U: reshape: Bad dual point (Upper bound < (-1))") + "\n")))
+      << uerr;
   EXPECT_EQ(describe(u), "-2 downto -4: 101");
   sfixed_t s;
   const std::string serr = stderr_of([&] { s = reshape(sf("101", -1), sf("000", -1)); });
-  EXPECT_TRUE(std::regex_match(serr, std::regex(body_report_regex(205, 16, "error", "Reshape(S): Bad dual point (Upper bound < (0))") + "\n"))) << serr;
+  EXPECT_TRUE(std::regex_match(
+      serr, std::regex(body_report_regex(205, 16, "error", "Reshape(S): Bad dual point (Upper bound < (0))") + "\n")))
+      << serr;
   EXPECT_EQ(describe(s), "-1 downto -3: 101");
   EXPECT_EQ(stderr_of([] { reshape(uf("101", -1), uf("000", -1)); }), "");
   EXPECT_EQ(stderr_of([] { reshape(sf("101", 0), sf("000", 0)); }), "");
@@ -321,8 +320,9 @@ TEST(ReshapeDeathTest, StopsNameTheFailedLine) {
 }
 
 TEST(ReshapeDeathTest, StopMessageIsTheProgramsFatalError) {
-  EXPECT_EXIT(reshape(sf("11", 1), sproto(1, 0), rm::none, sm::saturate), testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: bound check failure at \\.\\./\\.\\./\\.\\./lib/src/fixed_pt/fixed_pt_body:309\n$");
+  EXPECT_EXIT(
+      reshape(sf("11", 1), sproto(1, 0), rm::none, sm::saturate), testing::ExitedWithCode(1),
+      "^tb_fir_parallel:error: bound check failure at \\.\\./\\.\\./\\.\\./lib/src/fixed_pt/fixed_pt_body:309\n$");
 }
 
 // --- round_up ----------------------------------------------------------------------------------
@@ -334,10 +334,10 @@ TEST(RoundUp, IncrementAndOverflow) {
     const char* expected;
     bool overflow;
   } cases[] = {
-      {false, "0111", "1000", false}, {false, "1111", "0000", true},  {false, "0H1L", "0111", false},
-      {false, "01U1", "XXXX", false}, {true, "0111", "1000", true},   {true, "1111", "0000", false},
-      {true, "1000", "1001", false},  {true, "0110", "0111", false},  {true, "01U1", "XXXX", true},
-      {true, "X1U1", "XXXX", false},  {true, "H000", "1001", true},   // the top element is compared as it is
+      {false, "0111", "1000", false}, {false, "1111", "0000", true}, {false, "0H1L", "0111", false},
+      {false, "01U1", "XXXX", false}, {true, "0111", "1000", true},  {true, "1111", "0000", false},
+      {true, "1000", "1001", false},  {true, "0110", "0111", false}, {true, "01U1", "XXXX", true},
+      {true, "X1U1", "XXXX", false},  {true, "H000", "1001", true},  // the top element is compared as it is
       {true, "0", "1", true},         {true, "1", "0", false},
   };
   for (const auto& c : cases) {

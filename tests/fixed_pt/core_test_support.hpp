@@ -31,8 +31,12 @@ inline std::uint64_t code_of(double v, int high, int low) {
   const std::uint64_t mask = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
   return static_cast<std::uint64_t>(k) & mask;
 }
-inline ufixed_t uval(double v, int high, int low) { return ufixed_t(logic_array::from_code(high, low, code_of(v, high, low))); }
-inline sfixed_t sval(double v, int high, int low) { return sfixed_t(logic_array::from_code(high, low, code_of(v, high, low))); }
+inline ufixed_t uval(double v, int high, int low) {
+  return ufixed_t(logic_array::from_code(high, low, code_of(v, high, low)));
+}
+inline sfixed_t sval(double v, int high, int low) {
+  return sfixed_t(logic_array::from_code(high, low, code_of(v, high, low)));
+}
 
 // The value of a binary descending fixed-point value.
 inline double value_of(const ufixed_t& a) { return std::ldexp(static_cast<double>(a.code()), a.low()); }
@@ -46,14 +50,13 @@ inline double value_of(const sfixed_t& a) {
 
 // "high downto low: elements" for failure messages and exact comparisons.
 inline std::string describe(const logic_array& a) {
-  return std::to_string(a.left()) + (a.descending() ? " downto " : " to ") + std::to_string(a.right()) + ": " +
-         a.image();
+  return std::to_string(a.left()) + (a.descending() ? " downto " : " to ") + std::to_string(a.right()) + ": " + a.image();
 }
 
 // The text of the package body's assertion report, whatever the time stamp.
 inline std::string body_report_regex(int line, int column, std::string_view severity, std::string_view message) {
-  std::string re = "fixed_pt_body:" + std::to_string(line) + ":" + std::to_string(column) + ":@[0-9]+[a-z]+:\\(assertion " +
-                   std::string(severity) + "\\): ";
+  std::string re = "fixed_pt_body:" + std::to_string(line) + ":" + std::to_string(column) +
+                   ":@[0-9]+[a-z]+:\\(assertion " + std::string(severity) + "\\): ";
   for (char c : message) {
     if (std::string_view("()[]{}.*+?^$|\\").find(c) != std::string_view::npos) re += '\\';
     re += c;

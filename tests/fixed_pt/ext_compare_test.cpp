@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fixed_pt.hpp"
-
 #include "ext_test_support.hpp"
+#include "fixed_pt.hpp"
 
 using namespace fixed_pt;
 
@@ -34,9 +33,12 @@ constexpr op all_ops[] = {op::eq, op::ne, op::lt, op::le, op::gt, op::ge};
 // The base operator whose warning each of the six gives.
 const char* base_name(op o) {
   switch (o) {
-    case op::eq: case op::ne: return "=";
-    case op::lt: case op::ge: return "<";
-    case op::gt: case op::le: return ">";
+    case op::eq:
+    case op::ne: return "=";
+    case op::lt:
+    case op::ge: return "<";
+    case op::gt:
+    case op::le: return ">";
   }
   return "";
 }
@@ -90,8 +92,10 @@ bool apply_capturing(op o, const operand& l, const operand& r, std::vector<std::
   return result;
 }
 
-const std::string u_dual_point = "fixed_pt_body:93:16:(assertion error): U: reshape: Bad dual point (Upper bound < (-1))";
-const std::string s_dual_point = "fixed_pt_body:205:16:(assertion error): Reshape(S): Bad dual point (Upper bound < (0))";
+const std::string u_dual_point =
+    "fixed_pt_body:93:16:(assertion error): U: reshape: Bad dual point (Upper bound < (-1))";
+const std::string s_dual_point =
+    "fixed_pt_body:205:16:(assertion error): Reshape(S): Bad dual point (Upper bound < (0))";
 
 std::string stop_at(int line) {
   // The whole line, so that line 45 does not match 455.
@@ -153,12 +157,8 @@ TEST(ExtCompare, MetavaluesWarnOnceAndNegationsGiveTrue) {
   const struct {
     operand l, r;
   } cases[] = {
-      {u("1X10", 0), u("0001", 3)},
-      {u("0001", 3), u("U", 0)},
-      {s("0Z", 0), s("01", 0)},
-      {s("1000", 0), u("10W", 0)},
-      {u("-", 0), s("0", 0)},
-      {s("U0", 0), s("1", 9)},
+      {u("1X10", 0), u("0001", 3)}, {u("0001", 3), u("U", 0)}, {s("0Z", 0), s("01", 0)},
+      {s("1000", 0), u("10W", 0)},  {u("-", 0), s("0", 0)},    {s("U0", 0), s("1", 9)},
   };
   for (const auto& c : cases) {
     for (op o : all_ops) {
@@ -166,7 +166,8 @@ TEST(ExtCompare, MetavaluesWarnOnceAndNegationsGiveTrue) {
       EXPECT_EQ(apply_capturing(o, c.l, c.r, reports), o == op::ne || o == op::le || o == op::ge)
           << name_of(c.l) << " vs " << name_of(c.r);
       ASSERT_EQ(reports.size(), 1u) << name_of(c.l) << " vs " << name_of(c.r);
-      EXPECT_EQ(message_of(reports[0]), std::string("NUMERIC_STD.\"") + base_name(o) + "\": metavalue detected, returning FALSE");
+      EXPECT_EQ(message_of(reports[0]),
+                std::string("NUMERIC_STD.\"") + base_name(o) + "\": metavalue detected, returning FALSE");
       EXPECT_NE(reports[0].find("(assertion warning)"), std::string::npos) << reports[0];
     }
   }
@@ -188,7 +189,8 @@ TEST(ExtCompare, FormatsBelowThePointReportForEachOperandFirst) {
   for (const auto& c : cases) {
     for (op o : all_ops) {
       std::vector<std::string> reports;
-      EXPECT_EQ(apply_capturing(o, c.l, c.r, reports), expected(o, c.eq, c.lt, c.gt)) << name_of(c.l) << " vs " << name_of(c.r);
+      EXPECT_EQ(apply_capturing(o, c.l, c.r, reports), expected(o, c.eq, c.lt, c.gt))
+          << name_of(c.l) << " vs " << name_of(c.r);
       EXPECT_EQ(reports, (std::vector<std::string>{c.report, c.report})) << name_of(c.l) << " vs " << name_of(c.r);
     }
   }
@@ -207,7 +209,8 @@ TEST(ExtCompare, TwoEmptyUnsignedOperandsGiveTheNullWarning) {
     EXPECT_EQ(apply_capturing(o, u_range(0, direction::downto, 1), u_range(0, direction::downto, 1), reports),
               o == op::ne || o == op::le || o == op::ge);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(message_of(reports[0]), std::string("NUMERIC_STD.\"") + base_name(o) + "\": null argument detected, returning FALSE");
+    EXPECT_EQ(message_of(reports[0]),
+              std::string("NUMERIC_STD.\"") + base_name(o) + "\": null argument detected, returning FALSE");
   }
 }
 

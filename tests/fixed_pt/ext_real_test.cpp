@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fixed_pt.hpp"
-
 #include "ext_test_support.hpp"
+#include "fixed_pt.hpp"
 
 using namespace fixed_pt;
 using rm = round_mode_t;
@@ -20,14 +19,19 @@ using sm = saturate_mode_t;
 
 namespace {
 
-ufixed_t U(const std::string& bits, int high) { return ufixed_t(logic_array::from_string(bits, high, direction::downto)); }
-sfixed_t S(const std::string& bits, int high) { return sfixed_t(logic_array::from_string(bits, high, direction::downto)); }
+ufixed_t U(const std::string& bits, int high) {
+  return ufixed_t(logic_array::from_string(bits, high, direction::downto));
+}
+sfixed_t S(const std::string& bits, int high) {
+  return sfixed_t(logic_array::from_string(bits, high, direction::downto));
+}
 ufixed_t uformat(int high, int low) { return ufixed_t(high, direction::downto, low, std_ulogic::zero); }
 sfixed_t sformat(int high, int low) { return sfixed_t(high, direction::downto, low, std_ulogic::zero); }
 
 using ext_test::reports_without_time;
 
-const std::string bad_dual_point_report = "fixed_pt_body:647:16:(assertion error): to_ufixed: Bad dual point (N integer bits < 0)";
+const std::string bad_dual_point_report =
+    "fixed_pt_body:647:16:(assertion error): to_ufixed: Bad dual point (N integer bits < 0)";
 const std::string reshape_u_dual_point_report =
     "fixed_pt_body:93:16:(assertion error): U: reshape: Bad dual point (Upper bound < (-1))";
 
@@ -222,8 +226,10 @@ TEST(ExtRealToSfixed, UnimplementedModesReportTheUnsignedReshape) {
   const sfixed_t r = to_sfixed(-0.35, sformat(0, -3), rm::round_neg_infinity);
   const auto reports = reports_without_time(testing::internal::GetCapturedStderr());
   EXPECT_EQ(r.image(), "1110");
-  EXPECT_EQ(reports, (std::vector<std::string>{
-                         "fixed_pt_body:149:16:(assertion error): Reshape(U): Rounding mode (round_neg_infinity) not implemented!"}));
+  EXPECT_EQ(
+      reports,
+      (std::vector<std::string>{
+          "fixed_pt_body:149:16:(assertion error): Reshape(U): Rounding mode (round_neg_infinity) not implemented!"}));
 }
 
 // The greedy expansion is exact, so a round trip through a format that holds the real returns
@@ -244,10 +250,19 @@ TEST(ExtRealToSfixed, ExactRealsRoundTrip) {
 
 TEST(ExtRealExpansion, FastPathMatchesTheStepByStepExpansion) {
   std::mt19937_64 rng(3);
-  const double specials[] = {0.0, -0.0, std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-                             1.0, 0.5, 0.1, 2.5, 1e300, 1e-300};
+  const double specials[] = {0.0,
+                             -0.0,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::max(),
+                             1.0,
+                             0.5,
+                             0.1,
+                             2.5,
+                             1e300,
+                             1e-300};
   for (int k = 0; k < 20000; ++k) {
     double x;
     if (k < 13 * 40) {
@@ -347,10 +362,12 @@ TEST(ExtToReal, FastPathMatchesTheElementSum) {
 }
 
 TEST(ExtToRealDeathTest, NullAndAscendingSignedValuesStop) {
-  EXPECT_EXIT(to_real(sfixed_t()), testing::ExitedWithCode(1),
-              "tb_fir_parallel:error: bound check failure at \\.\\./\\.\\./\\.\\./lib/src/fixed_pt/fixed_pt_body:592\n");
-  EXPECT_EXIT(to_real(sfixed_t(logic_array::from_string("101", -2, direction::to))), testing::ExitedWithCode(1),
-              "tb_fir_parallel:error: bound check failure at \\.\\./\\.\\./\\.\\./lib/src/fixed_pt/fixed_pt_body:438\n");
+  EXPECT_EXIT(
+      to_real(sfixed_t()), testing::ExitedWithCode(1),
+      "tb_fir_parallel:error: bound check failure at \\.\\./\\.\\./\\.\\./lib/src/fixed_pt/fixed_pt_body:592\n");
+  EXPECT_EXIT(
+      to_real(sfixed_t(logic_array::from_string("101", -2, direction::to))), testing::ExitedWithCode(1),
+      "tb_fir_parallel:error: bound check failure at \\.\\./\\.\\./\\.\\./lib/src/fixed_pt/fixed_pt_body:438\n");
 }
 
 // ---- helpers on reals -----------------------------------------------------------------------
@@ -359,9 +376,8 @@ TEST(ExtRealHelpers, ModTakesTheSignOfTheDivisor) {
   const struct {
     double x, y, result;
   } cases[] = {
-      {5.5, 2.0, 1.5}, {-5.5, 2.0, 0.5}, {5.5, -2.0, -0.5}, {-5.5, -2.0, -1.5},
-      {-6.0, 2.0, 0.0}, {6.0, -2.0, 0.0}, {0.0, 3.0, 0.0}, {7.0, 7.0, 0.0},
-      {1.0, 0.375, 0.25},
+      {5.5, 2.0, 1.5},  {-5.5, 2.0, 0.5}, {5.5, -2.0, -0.5}, {-5.5, -2.0, -1.5}, {-6.0, 2.0, 0.0},
+      {6.0, -2.0, 0.0}, {0.0, 3.0, 0.0},  {7.0, 7.0, 0.0},   {1.0, 0.375, 0.25},
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStderr();
@@ -375,7 +391,7 @@ TEST(ExtRealHelpers, ModKeepsTheSignOfAZeroDividend) {
   const struct {
     double x, y, result;
   } cases[] = {
-      {-0.0, 0.5, -0.0}, {-0.0, -0.5, -0.0}, {0.0, 0.5, 0.0}, {0.0, -0.5, 0.0},
+      {-0.0, 0.5, -0.0}, {-0.0, -0.5, -0.0}, {0.0, 0.5, 0.0},   {0.0, -0.5, 0.0},
       {-6.0, 2.0, 0.0},  {6.0, -2.0, 0.0},   {-6.0, -2.0, 0.0},
   };
   for (const auto& c : cases) {

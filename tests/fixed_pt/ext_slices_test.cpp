@@ -9,7 +9,9 @@ using namespace fixed_pt;
 
 namespace {
 
-logic_array elements(const std::string& bits, int high) { return logic_array::from_string(bits, high, direction::downto); }
+logic_array elements(const std::string& bits, int high) {
+  return logic_array::from_string(bits, high, direction::downto);
+}
 
 std::string stop_at(int line) {
   // The whole line, so that line 45 does not match 455.
@@ -45,13 +47,19 @@ TEST(ExtSlices, PartsAreTheArgumentsOwnElements) {
       // No fraction: null fraction parts (-1 downto 0).
       {elements("0101", 3), {3, 0, "0101"}, {-1, 0, ""}, {2, 0, "101"}, {-1, 0, ""}},
       // Only a sign and fraction bits: the signed integer part is null (-1 downto 0).
-      {elements("1000000000000001", 0), {0, 0, "1"}, {-1, -15, "000000000000001"}, {-1, 0, ""},
+      {elements("1000000000000001", 0),
+       {0, 0, "1"},
+       {-1, -15, "000000000000001"},
+       {-1, 0, ""},
        {-1, -15, "000000000000001"}},
       // No integer bits at all.
       {elements("101", -1), {-1, 0, ""}, {-1, -3, "101"}, {-2, 0, ""}, {-1, -3, "101"}},
       // A long value spans several plane words.
-      {elements(std::string(70, '1') + std::string(60, 'U'), 69), {69, 0, std::string(70, '1')},
-       {-1, -60, std::string(60, 'U')}, {68, 0, std::string(69, '1')}, {-1, -60, std::string(60, 'U')}},
+      {elements(std::string(70, '1') + std::string(60, 'U'), 69),
+       {69, 0, std::string(70, '1')},
+       {-1, -60, std::string(60, 'U')},
+       {68, 0, std::string(69, '1')},
+       {-1, -60, std::string(60, 'U')}},
   };
   for (const auto& c : cases) {
     const std::string what = c.arg.image() + " from " + std::to_string(c.arg.high());
@@ -74,10 +82,10 @@ TEST(ExtSlices, IntegerPartsOfValuesBelowThePointAndOfNullValues) {
 }
 
 TEST(ExtSlicesDeathTest, PartsOutsideTheArgumentStop) {
-  const logic_array above_point = elements("111", 3);          // (3 downto 1)
-  const logic_array below_point = elements("111", -2);         // (-2 downto -4)
-  const logic_array empty(-1, direction::downto, 0);           // null (-1 downto 0)
-  const logic_array inverted;                                  // null (0 downto 1)
+  const logic_array above_point = elements("111", 3);   // (3 downto 1)
+  const logic_array below_point = elements("111", -2);  // (-2 downto -4)
+  const logic_array empty(-1, direction::downto, 0);    // null (-1 downto 0)
+  const logic_array inverted;                           // null (0 downto 1)
   const logic_array ascending = logic_array::from_string("0110", -2, direction::to);
   EXPECT_EXIT(ipart(ufixed_t(above_point)), testing::ExitedWithCode(1), stop_at(1539));
   EXPECT_EXIT(fpart(ufixed_t(above_point)), testing::ExitedWithCode(1), stop_at(1544));
@@ -103,11 +111,11 @@ TEST(ExtBitSearch, HighestAndLowestOne) {
   } cases[] = {
       {elements("001010", 3), 1, -1},
       {elements("000000", 3), -3, 4},
-      {elements("00H000", 3), -3, 4},   // only '1' counts
+      {elements("00H000", 3), -3, 4},  // only '1' counts
       {elements("HHHH", 0), -4, 1},
       {elements("U1X", 7), 6, 6},
       {elements("1", -9), -9, -9},
-      {logic_array(), 0, 1},            // null (0 downto 1): high and low
+      {logic_array(), 0, 1},  // null (0 downto 1): high and low
       {logic_array(-1, direction::downto, 0), -1, 0},
       // Several plane words: a '1' in the top and in the bottom word.
       {elements("1" + std::string(128, '0') + "1", 100), 100, -29},

@@ -1,6 +1,5 @@
 // Binary text of fixed_pt: the parsers, the printers and the value reports.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <random>
@@ -8,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "fixed_pt.hpp"
-
 #include "ext_test_support.hpp"
+#include "fixed_pt.hpp"
 
 using namespace fixed_pt;
 
 namespace {
 
-logic_array elements(const std::string& bits, int high) { return logic_array::from_string(bits, high, direction::downto); }
+logic_array elements(const std::string& bits, int high) {
+  return logic_array::from_string(bits, high, direction::downto);
+}
 ufixed_t U(const std::string& bits, int high) { return ufixed_t(elements(bits, high)); }
 sfixed_t S(const std::string& bits, int high) { return sfixed_t(elements(bits, high)); }
 
@@ -201,10 +201,8 @@ TEST(ExtPrintDeathTest, UnprintableValuesStop) {
   EXPECT_EXIT(to_string(S("111", 3)), testing::ExitedWithCode(1), stop_at(974));
   EXPECT_EXIT(to_string(std_logic_vector(elements("1000", 7))), testing::ExitedWithCode(1), stop_at(1002));
   // After the report of the format below the point.
-  EXPECT_EXIT(to_string(S("101", -1)), testing::ExitedWithCode(1),
-              "Illegal signed fix point number\n.*" + stop_at(985));
-  EXPECT_EXIT(to_string(S("010", -2)), testing::ExitedWithCode(1),
-              "Illegal signed fix point number\n.*" + stop_at(984));
+  EXPECT_EXIT(to_string(S("101", -1)), testing::ExitedWithCode(1), "Illegal signed fix point number\n.*" + stop_at(985));
+  EXPECT_EXIT(to_string(S("010", -2)), testing::ExitedWithCode(1), "Illegal signed fix point number\n.*" + stop_at(984));
   EXPECT_EXIT(to_string(sfixed_t(-1, direction::downto, 0)), testing::ExitedWithCode(1),
               "Illegal signed fix point number\n.*" + stop_at(964));
 }
@@ -271,7 +269,8 @@ TEST(ExtPrintInfoDeathTest, LinesAlreadyWrittenStayWhenThePrinterStops) {
       },
       testing::ExitedWithCode(1),
       "z'length     = 3\nz'high\\(left\\) = -1\\(-1\\)\nz'low\\(right\\) = -3\\(-3\\)\n"
-      ".*Illegal signed fix point number\n.*" + stop_at(985));
+      ".*Illegal signed fix point number\n.*" +
+          stop_at(985));
 }
 
 // ---- fuzz ------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The hierarchy display: the exact text for a small design in-process, and the default
 // filter's tree (33 taps in chain order) printed by the binary, with and without a run.
-#include "fixed_pt/fixed_pt_types.hpp"
 #include "kernel/hierarchy.hpp"
+
+#include "fixed_pt/fixed_pt_types.hpp"
 #include "kernel/kernel.hpp"
 #include "observe_support.hpp"
 
@@ -120,8 +121,9 @@ TEST(DefaultHierarchy, TestbenchThenTheTapsInChainOrder) {
   for (const shown_instance& i : parse_hierarchy(run.result.out)) {
     if (i.unit != "fir_stage") continue;
     taps.push_back(i.path);
-    EXPECT_EQ(i.processes, (std::vector<std::string>{"proc_in_reg_y : sensitivity list", "proc_in_reg_hx : sensitivity list",
-                                                     "proc_pipe_reg : sensitivity list", "proc_out_reg : sensitivity list"}))
+    EXPECT_EQ(i.processes,
+              (std::vector<std::string>{"proc_in_reg_y : sensitivity list", "proc_in_reg_hx : sensitivity list",
+                                        "proc_pipe_reg : sensitivity list", "proc_out_reg : sensitivity list"}))
         << i.path;
   }
   EXPECT_EQ(taps, expected);

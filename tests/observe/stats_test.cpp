@@ -19,7 +19,8 @@ std::map<std::string, std::string> statistics_lines(const std::string& err) {
       continue;
     }
     const std::size_t colon = l.find(": ");
-    if (inside && l.rfind("  ", 0) == 0 && colon != std::string::npos) found[l.substr(2, colon - 2)] = l.substr(colon + 2);
+    if (inside && l.rfind("  ", 0) == 0 && colon != std::string::npos)
+      found[l.substr(2, colon - 2)] = l.substr(colon + 2);
   }
   return found;
 }
@@ -27,7 +28,8 @@ std::map<std::string, std::string> statistics_lines(const std::string& err) {
 // "<digits>.<six digits> s".
 bool is_seconds(const std::string& text) {
   const std::size_t point = text.find('.');
-  if (point == 0 || point == std::string::npos || text.size() != point + 9 || text.substr(point + 7) != " s") return false;
+  if (point == 0 || point == std::string::npos || text.size() != point + 9 || text.substr(point + 7) != " s")
+    return false;
   const auto digits = [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to; ++k)
       if (!std::isdigit(static_cast<unsigned char>(text[k]))) return false;
@@ -59,31 +61,30 @@ class StatisticsCounts : public ::testing::TestWithParam<counts_case> {};
 // time-out cycle at each later 5 ns step.
 INSTANTIATE_TEST_SUITE_P(
     KernelDesign, StatisticsCounts,
-    ::testing::Values(
-        counts_case{"clock_to_20ns",
-                    "clock",
-                    {"--stats", "--stop-time=20ns"},
-                    {{"simulated up to", "20ns"},
-                     {"time steps", "5"},
-                     {"delta cycles", "5"},
-                     {"simulation cycles", "9"},
-                     {"process runs", "5"},
-                     {"signal updates", "5"},
-                     {"events", "5"}}},
-        counts_case{"quiet_after_initialisation",
-                    "quiet",
-                    {"--stats"},
-                    {{"simulated up to", "0ms"},
-                     {"time steps", "1"},
-                     {"delta cycles", "0"},
-                     {"simulation cycles", "0"},
-                     {"process runs", "1"},
-                     {"signal updates", "0"},
-                     {"events", "0"}}},
-        counts_case{"elaboration_only",
-                    "clock",
-                    {"--stats", "--elab-only"},
-                    {{"time steps", "0"}, {"delta cycles", "0"}, {"process runs", "0"}, {"events", "0"}}}),
+    ::testing::Values(counts_case{"clock_to_20ns",
+                                  "clock",
+                                  {"--stats", "--stop-time=20ns"},
+                                  {{"simulated up to", "20ns"},
+                                   {"time steps", "5"},
+                                   {"delta cycles", "5"},
+                                   {"simulation cycles", "9"},
+                                   {"process runs", "5"},
+                                   {"signal updates", "5"},
+                                   {"events", "5"}}},
+                      counts_case{"quiet_after_initialisation",
+                                  "quiet",
+                                  {"--stats"},
+                                  {{"simulated up to", "0ms"},
+                                   {"time steps", "1"},
+                                   {"delta cycles", "0"},
+                                   {"simulation cycles", "0"},
+                                   {"process runs", "1"},
+                                   {"signal updates", "0"},
+                                   {"events", "0"}}},
+                      counts_case{"elaboration_only",
+                                  "clock",
+                                  {"--stats", "--elab-only"},
+                                  {{"time steps", "0"}, {"delta cycles", "0"}, {"process runs", "0"}, {"events", "0"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(StatisticsCounts, MatchTheRun) {

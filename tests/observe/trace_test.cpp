@@ -1,11 +1,12 @@
 // Signal and process traces: the exact lines of a small design in-process, and known events
 // of the testbench's timeline printed by the binary.
+#include "kernel/trace.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "fixed_pt/fixed_pt_types.hpp"
 #include "kernel/kernel.hpp"
-#include "kernel/trace.hpp"
 #include "observe_support.hpp"
 
 namespace {
@@ -114,10 +115,10 @@ TEST(TestbenchTrace, ProcessRunsOfTheTimeline) {
   const std::vector<std::string> init = lines_starting(run.result.out, "@0ms+0 ");
   ASSERT_GE(init.size(), 5u);
   const std::vector<std::string> first(init.begin(), init.begin() + 5);
-  EXPECT_EQ(first, (std::vector<std::string>{
-                       "@0ms+0 run /tb_fir_parallel:xi_monitor", "@0ms+0 run /tb_fir_parallel:yo_monitor",
-                       "@0ms+0 run /tb_fir_parallel:tb_clk", "@0ms+0 run /tb_fir_parallel:tb",
-                       "@0ms+0 run /tb_fir_parallel:tb_fo"}));
+  EXPECT_EQ(first,
+            (std::vector<std::string>{"@0ms+0 run /tb_fir_parallel:xi_monitor",
+                                      "@0ms+0 run /tb_fir_parallel:yo_monitor", "@0ms+0 run /tb_fir_parallel:tb_clk",
+                                      "@0ms+0 run /tb_fir_parallel:tb", "@0ms+0 run /tb_fir_parallel:tb_fo"}));
   EXPECT_EQ(init.back(), "@0ms+0 run /tb_fir_parallel/uut_fir_parallel/uut_last_stage:proc_out_reg");
   EXPECT_TRUE(has_line(run.result.out, "@60ns+0 run /tb_fir_parallel:tb"));
   EXPECT_TRUE(has_line(run.result.out, "@60ns+1 run /tb_fir_parallel:tb_fo"));

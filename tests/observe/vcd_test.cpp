@@ -1,6 +1,8 @@
 // The value change dump: the element mapping and identifier codes, the exact dump of a small
 // design run in-process (scopes, kinds, one value per step, glitches), and the dump of the
 // filter's testbench read back and checked against its timeline and its output file.
+#include "kernel/vcd.hpp"
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -8,7 +10,6 @@
 
 #include "fixed_pt/fixed_pt_types.hpp"
 #include "kernel/kernel.hpp"
-#include "kernel/vcd.hpp"
 #include "observe_support.hpp"
 
 namespace {
@@ -115,21 +116,37 @@ TEST_F(VcdWriterTest, DumpsScopesKindsAndOneValuePerStep) {
   EXPECT_EQ(lines[0], "$date");
   EXPECT_EQ(lines[2], "$end");
   const std::vector<std::string> rest(lines.begin() + 3, lines.end());
-  const std::vector<std::string> expected = {
-      "$version", "  test_program", "$end", "$timescale 1 fs $end",  //
-      "$scope module top $end",                                      //
-      "$var wire 1 ! s $end",                                        //
-      "$var wire 4 \" v [0:3] $end",                                 //
-      "$var real 64 # r $end",                                       //
-      "$var wire 2 $ m(1) [0:-1] $end",                              //
-      "$var wire 2 % m(0) [0:-1] $end",                              //
-      "$scope module sub $end",                                      //
-      "$var wire 4 & w [3:0] $end",                                  //
-      "$upscope $end", "$upscope $end", "$enddefinitions $end",      //
-      "#0", "$dumpvars", "0!", "bxxxx \"", "r0 #", "b00 $", "b00 %", "b0000 &", "$end",
-      "b01zx \"",                     // assigned in the initialisation phase
-      "#10000000", "r0.5 #", "b10xx \"",  // s went to '1' and back within the step
-      "#30000000", "1!", "b11 %"};        // nothing changed at 20 ns
+  const std::vector<std::string> expected = {"$version",
+                                             "  test_program",
+                                             "$end",
+                                             "$timescale 1 fs $end",            //
+                                             "$scope module top $end",          //
+                                             "$var wire 1 ! s $end",            //
+                                             "$var wire 4 \" v [0:3] $end",     //
+                                             "$var real 64 # r $end",           //
+                                             "$var wire 2 $ m(1) [0:-1] $end",  //
+                                             "$var wire 2 % m(0) [0:-1] $end",  //
+                                             "$scope module sub $end",          //
+                                             "$var wire 4 & w [3:0] $end",      //
+                                             "$upscope $end",
+                                             "$upscope $end",
+                                             "$enddefinitions $end",  //
+                                             "#0",
+                                             "$dumpvars",
+                                             "0!",
+                                             "bxxxx \"",
+                                             "r0 #",
+                                             "b00 $",
+                                             "b00 %",
+                                             "b0000 &",
+                                             "$end",
+                                             "b01zx \"",  // assigned in the initialisation phase
+                                             "#10000000",
+                                             "r0.5 #",
+                                             "b10xx \"",  // s went to '1' and back within the step
+                                             "#30000000",
+                                             "1!",
+                                             "b11 %"};  // nothing changed at 20 ns
   EXPECT_EQ(rest, expected);
 }
 
@@ -164,8 +181,7 @@ const std::string filter = top + "uut_fir_parallel.";
 TEST_F(TestbenchDump, HeaderAndScopes) {
   ASSERT_EQ(run_->result.exit_status, 0) << run_->result.err;
   EXPECT_TRUE(dump().errors.empty()) << dump().errors.front();
-  EXPECT_EQ(dump().header_commands,
-            (std::vector<std::string>{"$date", "$version", "$timescale 1 fs $end"}));
+  EXPECT_EQ(dump().header_commands, (std::vector<std::string>{"$date", "$version", "$timescale 1 fs $end"}));
   const std::vector<std::string>& scopes = dump().scopes;
   ASSERT_GE(scopes.size(), 3u);
   EXPECT_EQ(scopes[0], "tb_fir_parallel");
@@ -280,12 +296,9 @@ TEST(TestbenchDumpFile, DumpIntoAFileOfTheDesignIsRefused) {
     const char* target;
     bool earlier_output;  // "wav_out.dat" exists before the run
   } cases[] = {
-      {"wav_in.dat", nullptr, false, "wav_in.dat", true},
-      {"wav_out.dat", nullptr, false, "wav_out.dat", true},
-      {"./wav_out.dat", nullptr, false, "wav_out.dat", true},
-      {"wav_out.dat", nullptr, false, "wav_out.dat", false},
-      {"in.vcd", "in.vcd", true, "wav_in.dat", true},
-      {"out.vcd", "out.vcd", false, "wav_out.dat", true},
+      {"wav_in.dat", nullptr, false, "wav_in.dat", true},     {"wav_out.dat", nullptr, false, "wav_out.dat", true},
+      {"./wav_out.dat", nullptr, false, "wav_out.dat", true}, {"wav_out.dat", nullptr, false, "wav_out.dat", false},
+      {"in.vcd", "in.vcd", true, "wav_in.dat", true},         {"out.vcd", "out.vcd", false, "wav_out.dat", true},
   };
   const std::string input = e2e::records_to_bytes({1, 2, 3, 4, 5});
   for (const auto& c : cases) {
@@ -295,7 +308,8 @@ TEST(TestbenchDumpFile, DumpIntoAFileOfTheDesignIsRefused) {
     if (c.earlier_output) e2e::write_file(d / "wav_out.dat", "earlier");
     if (c.link != nullptr && c.symbolic) std::filesystem::create_symlink(c.target, d / c.link);
     if (c.link != nullptr && !c.symbolic) std::filesystem::create_hard_link(d / c.target, d / c.link);
-    const e2e::run_result r = e2e::run_in(d, observe_test::tb_binary, {std::string("--vcd=") + c.vcd, "--stop-time=1us"});
+    const e2e::run_result r =
+        e2e::run_in(d, observe_test::tb_binary, {std::string("--vcd=") + c.vcd, "--stop-time=1us"});
     SCOPED_TRACE(std::string(c.vcd) + (c.earlier_output ? ", earlier output" : ""));
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, std::string("tb_fir_parallel:error: value change dump ") + c.vcd + " is the same file as " +

@@ -82,7 +82,9 @@ TEST(Encoders, TimesAreWholeNanosecondsTruncatedTowardZero) {
 }
 
 template <class T>
-concept encodable = requires(const T& v) { fo(v); };
+concept encodable = requires(const T& v) {
+  fo(v);
+};
 
 // A 64-bit integer is neither an integer of the tagged form (32 bits) nor, unless named one,
 // a time: fo refuses it instead of reading a count as femtoseconds.

@@ -71,16 +71,15 @@ TEST(Fprint, WorkedExamples) {
       {"", R"(no args\nrest)", {}, {"no args"}, "rest"},
       {"", "x%", {fo(1)}, {}, "x"},
       {"", "", {fo(1)}, {}, ""},
-      {"", R"(a=%d b=%d\n)", {fo(1)},
-       join({{"a=1 b="}, beyond_last(R"(a=%d b=%d\n)", 8)}), ""},
+      {"", R"(a=%d b=%d\n)", {fo(1)}, join({{"a=1 b="}, beyond_last(R"(a=%d b=%d\n)", 8)}), ""},
       {"abc", "%d", {}, join({{"abc"}, beyond_last("%d", 1)}), ""},
-      {"", R"(%s-%s-%s\n)", {"a", "\\", "c"}, join({{"a-"}, beyond_last(R"(%s-%s-%s\n)", 4)}),
-       ""},
-      {"", R"(v=%x\n)", {fo(7)},
+      {"", R"(%s-%s-%s\n)", {"a", "\\", "c"}, join({{"a-"}, beyond_last(R"(%s-%s-%s\n)", 4)}), ""},
+      {"",
+       R"(v=%x\n)",
+       {fo(7)},
        join({{"v="}, unexpected('x', R"(v=%x\n)", 4), {assuming_q + "I:" + blanks(10) + "7"}}),
        ""},
-      {"", R"(%%\n)", {fo(5)},
-       join({{""}, unexpected('%', R"(%%\n)", 2), {assuming_q + "I:" + blanks(10) + "5"}}), ""},
+      {"", R"(%%\n)", {fo(5)}, join({{""}, unexpected('%', R"(%%\n)", 2), {assuming_q + "I:" + blanks(10) + "5"}}), ""},
   });
 }
 
@@ -99,10 +98,8 @@ TEST(Fprint, LiteralTextAndEscapes) {
 
 TEST(Fprint, FlagsAndWidths) {
   expect_prints({
-      {"", "%-s|%s|%0s|%1s|%-4s|%4s", {"ab", "ab", "ab", "ab", "ab", "ab"}, {},
-       "ab|ab|ab|ab|ab  |  ab"},
-      {"", "%-5d|%5-d|%-5-d|%0005d", {fo(7), fo(7), fo(7), fo(7)}, {},
-       "7    |7    |7    |    7"},
+      {"", "%-s|%s|%0s|%1s|%-4s|%4s", {"ab", "ab", "ab", "ab", "ab", "ab"}, {}, "ab|ab|ab|ab|ab  |  ab"},
+      {"", "%-5d|%5-d|%-5-d|%0005d", {fo(7), fo(7), fo(7), fo(7)}, {}, "7    |7    |7    |    7"},
       {"", "%q|%3q", {fo(true), "x"}, {}, "L:T|  x"},
       {"", "%-", {"a"}, {}, ""},  // cut off before the specifier letter
       {"", "%12", {"a"}, {}, ""},
@@ -120,8 +117,7 @@ TEST(Fprint, UnexpectedSpecifiersArePrintedAsTheArgument) {
   // Upper case letters, a blank, '{' and '\' are no specifiers; the width still applies.
   for (const char c : std::string("DSRBx {\\.")) {
     const std::string format = std::string("%4") + c + ".";
-    expect_prints({{"", format, {"ab"}, join({{""}, unexpected(c, format, 3)}),
-                    assuming_q + "  ab."}});
+    expect_prints({{"", format, {"ab"}, join({{""}, unexpected(c, format, 3)}), assuming_q + "  ab."}});
   }
 }
 
@@ -147,8 +143,8 @@ TEST(Fprint, TheVariadicFormTakesUpToThirtyTwoArguments) {
   captured_file out;
   textio::line l;
   const std::string a = fo(1);
-  fprint(out.file(), l, "%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", a, a, a,
-         a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a);
+  fprint(out.file(), l, "%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", a, a, a, a, a, a, a, a, a,
+         a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a, a);
   EXPECT_EQ(l, std::string(32, '1'));
   fprint(out.file(), l, R"(\n%s %s\n)", "text", std::string("string"));
   EXPECT_EQ(out.records(), (records{std::string(32, '1'), "text string"}));
@@ -160,8 +156,11 @@ TEST(Fprint, WarningsBeginWithTheLineAsItStood) {
       {"", "%d", {}, join({{""}, beyond_last("%d", 1)}), ""},
       {"pending", "%Q", {"z"}, join({{"pending"}, unexpected('Q', "%Q", 2)}), assuming_q + "z"},
       // After the unexpected-specifier warning the rest of the format continues on the line.
-      {"", R"(%Y tail\nnext)", {"v"},
-       join({{""}, unexpected('Y', R"(%Y tail\nnext)", 2), {assuming_q + "v tail"}}), "next"},
+      {"",
+       R"(%Y tail\nnext)",
+       {"v"},
+       join({{""}, unexpected('Y', R"(%Y tail\nnext)", 2), {assuming_q + "v tail"}}),
+       "next"},
   });
 }
 
@@ -169,8 +168,7 @@ TEST(Fprint, WarningsPointIntoTheExpandedFormat) {
   expect_prints({
       {"", "%2{ab}%d", {}, join({{"abab"}, beyond_last("abab%d", 5)}), ""},
       // A group with count 0 stays as text: its '{' is then a specifier.
-      {"", "%0{x}", {"a"}, join({{""}, unexpected('{', "%0{x}", 3)}),
-       assuming_q + "ax}"},
+      {"", "%0{x}", {"a"}, join({{""}, unexpected('{', "%0{x}", 3)}), assuming_q + "ax}"},
       {"", "%0{x}", {}, join({{""}, beyond_last("%0{x}", 1)}), ""},
       // An unclosed group stays as text, and so does every later one.
       {"", "%2{x}%2{y", {"a"}, join({{"xx"}, unexpected('{', "xx%2{y", 5)}), assuming_q + " ay"},
@@ -337,9 +335,9 @@ TEST(Fprint, EosOnlyPastTheLastCharacter) {
     bool eos;
   };
   const eos_case cases[] = {
-      {"%d", 0, false},  {"%d", -3, false}, {"%d", std::numeric_limits<int>::min(), false},
-      {"%d", 1, false},  {"%d", 2, false},  {"%d", 3, true},
-      {"", 0, false},    {"", 1, true},     {"%d", std::numeric_limits<int>::max(), true},
+      {"%d", 0, false}, {"%d", -3, false}, {"%d", std::numeric_limits<int>::min(), false},
+      {"%d", 1, false}, {"%d", 2, false},  {"%d", 3, true},
+      {"", 0, false},   {"", 1, true},     {"%d", std::numeric_limits<int>::max(), true},
   };
   for (const eos_case& c : cases)
     EXPECT_EQ(fmt_eos(c.format, c.position), c.eos) << '"' << c.format << "\" at " << c.position;
@@ -352,10 +350,8 @@ TEST(FprintDeathTest, PassesRefusePositionsBeforeTheFormat) {
     captured_file out;
     textio::line l;
     int position = start;
-    if (argument_pass)
-      fmt_printarg(l, position, out.file(), "ab%d", fo(1));
-    else
-      fmt_printvalue(l, position, out.file(), "ab%d", true);
+    if (argument_pass) fmt_printarg(l, position, out.file(), "ab%d", fo(1));
+    else fmt_printvalue(l, position, out.file(), "ab%d", true);
   };
   for (const bool argument_pass : {false, true}) {
     EXPECT_EXIT(pass(0, argument_pass), ::testing::ExitedWithCode(1),
@@ -370,8 +366,6 @@ TEST(FprintDeathTest, OversizedExpansionsAndFieldsAreClearFatalErrors) {
   EXPECT_EXIT(print("%2000000000{x}"), ::testing::ExitedWithCode(1), too_long);
   EXPECT_EXIT(print("%99999999999999999999999{ab}"), ::testing::ExitedWithCode(1), too_long);
   EXPECT_EXIT(print("%5000{%5000{x}}"), ::testing::ExitedWithCode(1), too_long);
-  EXPECT_EXIT(print(std::string(fmt_max_expanded_length + 1, 'a')), ::testing::ExitedWithCode(1),
-              too_long);
-  EXPECT_EXIT(print("%9999999999s", "a"), ::testing::ExitedWithCode(1),
-              "fprint: field width greater than 16777216");
+  EXPECT_EXIT(print(std::string(fmt_max_expanded_length + 1, 'a')), ::testing::ExitedWithCode(1), too_long);
+  EXPECT_EXIT(print("%9999999999s", "a"), ::testing::ExitedWithCode(1), "fprint: field width greater than 16777216");
 }

@@ -63,8 +63,7 @@ printed print(std::string_view format, const Args&... args) {
   return {out.records(), l};
 }
 
-inline printed print_list(std::string initial_line, std::string_view format,
-                          const std::vector<std::string>& args) {
+inline printed print_list(std::string initial_line, std::string_view format, const std::vector<std::string>& args) {
   captured_file out;
   textio::line l = std::move(initial_line);
   const std::vector<std::string_view> views(args.begin(), args.end());
@@ -74,8 +73,7 @@ inline printed print_list(std::string initial_line, std::string_view format,
 
 // The regular expression of a bound-check stop of the package body at a line.
 inline std::string body_stop(int line) {
-  return "bound check failure at \\.\\./\\.\\./\\.\\./lib/src/pck_fmt/PCK_FMT_BODY:" +
-         std::to_string(line);
+  return "bound check failure at \\.\\./\\.\\./\\.\\./lib/src/pck_fmt/PCK_FMT_BODY:" + std::to_string(line);
 }
 
 inline std::string blanks(std::size_t n) { return std::string(n, ' '); }

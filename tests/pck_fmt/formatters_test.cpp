@@ -137,7 +137,7 @@ TEST(HexOutput, PadsToWholeNibblesAndMarksNonBinaryNibbles) {
   EXPECT_EQ(u_to_h("10100101"), "0xA5");
   EXPECT_EQ(u_to_h("110100101"), "0x1A5");
   EXPECT_EQ(u_to_h(""), "0x0");
-  EXPECT_EQ(u_to_h("1H0010"), "0x?2");   // 'H' is no bit
+  EXPECT_EQ(u_to_h("1H0010"), "0x?2");  // 'H' is no bit
   EXPECT_EQ(u_to_h("0010L011"), "0x2?");
   EXPECT_EQ(u_to_h("-000"), "0x?");
   EXPECT_EQ(u_to_h(std::string(68, '1')), then("0x", 17, 'F'));
@@ -189,7 +189,7 @@ TEST(Conversions, IntegerTextsToIntegers) {
   EXPECT_EQ(i_to_d("-2147483648"), int_min);
   EXPECT_EQ(i_to_d(" 2147483647"), 2147483647);
   EXPECT_EQ(i_to_d("  1 2 3    "), 102030000);  // a blank counts as zero wherever it stands
-  EXPECT_EQ(i_to_d("+0000000012"), 12);          // any sign but '-' is positive
+  EXPECT_EQ(i_to_d("+0000000012"), 12);         // any sign but '-' is positive
   EXPECT_EQ(i_to_d(blanks(11)), 0);
   // Digits beyond the integer range keep the low 32 bits.
   EXPECT_EQ(i_to_d(" 9999999999"), 1410065407);
@@ -249,20 +249,15 @@ TEST(FormattersDeathTest, ArgumentsThatCannotBeSplitOrDecodedStopTheRun) {
   };
   for (const auto& c : cases) {
     const std::string format = std::string("%") + c.specifier;
-    EXPECT_EXIT(print(format, c.argument), ::testing::ExitedWithCode(1), body_stop(c.line))
-        << c.what;
+    EXPECT_EXIT(print(format, c.argument), ::testing::ExitedWithCode(1), body_stop(c.line)) << c.what;
   }
 }
 
 TEST(FormattersDeathTest, AOneOfWeightTwoToThe31StopsWithTheOverflow) {
   const std::string overflow = "overflow in exponentiation";
-  EXPECT_EXIT(print("%d", fo(u(then("1", 31, '0')))), ::testing::ExitedWithCode(1),
-              overflow);
-  EXPECT_EXIT(print("%d", fo(slv(then("", 40, '0') + then("1", 31, '0')))),
-              ::testing::ExitedWithCode(1), overflow);
-  EXPECT_EXIT(print("%d", fo(s(then("1", 31, '0')))), ::testing::ExitedWithCode(1),
-              overflow);
-  EXPECT_EXIT(print("%d", fo(s(then("01", 31, '0')))), ::testing::ExitedWithCode(1),
-              overflow);
+  EXPECT_EXIT(print("%d", fo(u(then("1", 31, '0')))), ::testing::ExitedWithCode(1), overflow);
+  EXPECT_EXIT(print("%d", fo(slv(then("", 40, '0') + then("1", 31, '0')))), ::testing::ExitedWithCode(1), overflow);
+  EXPECT_EXIT(print("%d", fo(s(then("1", 31, '0')))), ::testing::ExitedWithCode(1), overflow);
+  EXPECT_EXIT(print("%d", fo(s(then("01", 31, '0')))), ::testing::ExitedWithCode(1), overflow);
   EXPECT_EXIT(u_to_d(then("1", 31, 'X')), ::testing::ExitedWithCode(1), overflow);
 }

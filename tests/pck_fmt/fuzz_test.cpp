@@ -2,7 +2,6 @@
 // finish cleanly, deterministically and in time, or stop with one of the package's defined
 // fatal errors; never crash, hang or read outside the format (run under the sanitizers).
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,8 +191,7 @@ bool is_defined_stop(const std::string& stderr_text) {
       "overflow in exponentiation",
   };
   for (const int line : {158, 331, 332, 356, 357, 364, 369, 383, 384})
-    messages.push_back("bound check failure at ../../../lib/src/pck_fmt/PCK_FMT_BODY:" +
-                       std::to_string(line));
+    messages.push_back("bound check failure at ../../../lib/src/pck_fmt/PCK_FMT_BODY:" + std::to_string(line));
   const std::string program(report::current_settings().program_name);
   for (const auto& m : messages)
     if (stderr_text == program + ":error: " + m + "\n") return true;
@@ -210,9 +208,8 @@ TEST(FprintFuzz, RandomFormatsAndArgumentsFinishOrStopCleanly) {
     const bool clean = o.exit_status == 0 && o.stderr_text.empty();
     const bool defined_fatal = o.exit_status == 1 && is_defined_stop(o.stderr_text);
     if (!clean && !defined_fatal) {
-      ADD_FAILURE() << "case " << k << ": format \"" << printable(c.format) << "\" with "
-                    << c.args.size() << " arguments: exit " << o.exit_status << ", signal "
-                    << o.signal << ", stderr: " << o.stderr_text;
+      ADD_FAILURE() << "case " << k << ": format \"" << printable(c.format) << "\" with " << c.args.size()
+                    << " arguments: exit " << o.exit_status << ", signal " << o.signal << ", stderr: " << o.stderr_text;
     }
   }
 }

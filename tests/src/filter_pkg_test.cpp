@@ -21,18 +21,29 @@ real_array_t ones(int n) {
 
 struct lowpass_row {
   int row;
-  double tap;       // before the window
-  double scaled;    // windowed value times 32768, to four decimals
+  double tap;     // before the window
+  double scaled;  // windowed value times 32768, to four decimals
 };
 
 // The testbench's call filtercoef_lowpass(33, 0.125, 0.125), rows 0 to 16.
 const lowpass_row lowpass_rows[] = {
-    {0, 3.046678167e-17, 0.0},        {1, -0.008120794653, -2.5565},  {2, -0.01607707707, -20.0507},
-    {3, -0.02262153760, -62.4626},    {4, -0.02652582385, -127.2911}, {5, -0.02673454444, -194.6686},
-    {6, -0.02250790790, -227.6476},   {7, -0.01353465776, -178.4902}, {8, 4.872714791e-18, 8.0e-14},
-    {9, 0.01740170283, 340.7316},     {10, 0.03751317984, 849.8193},  {11, 0.05881599777, 1499.0117},
-    {12, 0.07957747155, 2225.7212},   {13, 0.09802666295, 2941.4663}, {14, 0.1125395395, 3547.3411},
-    {15, 0.1218119198, 3953.1849},    {16, 0.125, 4096.0},
+    {0, 3.046678167e-17, 0.0},
+    {1, -0.008120794653, -2.5565},
+    {2, -0.01607707707, -20.0507},
+    {3, -0.02262153760, -62.4626},
+    {4, -0.02652582385, -127.2911},
+    {5, -0.02673454444, -194.6686},
+    {6, -0.02250790790, -227.6476},
+    {7, -0.01353465776, -178.4902},
+    {8, 4.872714791e-18, 8.0e-14},
+    {9, 0.01740170283, 340.7316},
+    {10, 0.03751317984, 849.8193},
+    {11, 0.05881599777, 1499.0117},
+    {12, 0.07957747155, 2225.7212},
+    {13, 0.09802666295, 2941.4663},
+    {14, 0.1125395395, 3547.3411},
+    {15, 0.1218119198, 3953.1849},
+    {16, 0.125, 4096.0},
 };
 
 TEST(FilterPkgLowpass, WindowedValuesOfTheTestbenchCall) {
@@ -51,9 +62,9 @@ TEST(FilterPkgLowpass, WindowedValuesOfTheTestbenchCall) {
 TEST(FilterPkgLowpass, ExactValuesAtTheEndsAndTheCentre) {
   const real_array_t w = filter_pkg::filtercoef_lowpass(33, 0.125, 0.125);
   EXPECT_EQ(w(0), 0.0);
-  EXPECT_EQ(w(32), 0.0);   // the 32-fold accumulated phase has cosine 1.0
-  EXPECT_EQ(w(16), 0.125); // the 16-fold phase has cosine exactly -1.0
-  EXPECT_GT(w(8), 0.0);    // the 8-fold angle is exactly pi, whose sine is not 0
+  EXPECT_EQ(w(32), 0.0);    // the 32-fold accumulated phase has cosine 1.0
+  EXPECT_EQ(w(16), 0.125);  // the 16-fold phase has cosine exactly -1.0
+  EXPECT_GT(w(8), 0.0);     // the 8-fold angle is exactly pi, whose sine is not 0
   EXPECT_GT(w(24), 0.0);
 }
 

@@ -30,8 +30,7 @@ real_array_t values(std::vector<double> v) {
 
 TEST(FirParallelPkg, TestbenchCoefficientCodes) {
   fir_parallel_pkg::init();
-  const sfixed_array_t codes =
-      fir_parallel_pkg::to_sfixed_array(filter_pkg::filtercoef_lowpass(33, 0.125, 0.125), 17, 1);
+  const sfixed_array_t codes = fir_parallel_pkg::to_sfixed_array(filter_pkg::filtercoef_lowpass(33, 0.125, 0.125), 17, 1);
   ASSERT_EQ(codes.row_length(), 33);
   EXPECT_EQ(codes.row_left, 0);
   EXPECT_EQ(codes.row_dir, direction::to);
@@ -57,9 +56,19 @@ struct quantised {
 // magnitude with the value's sign.
 TEST(FirParallelPkg, QuantisationTruncatesTheMagnitude) {
   const quantised cases[] = {
-      {0.125, 4096},  {0.1, 3276},        {-0.1, -3276},        {0.0123456, 404}, {-0.0123456, -404},
-      {0.000001, 0},  {-0.000001, 0},     {2.5, 65535},         {-2.5, -65535},   {-2.5565 / 32768.0, -2},
-      {-0.0, 0},      {-1.0, -32768},     {1.999969482421875, 65535},
+      {0.125, 4096},
+      {0.1, 3276},
+      {-0.1, -3276},
+      {0.0123456, 404},
+      {-0.0123456, -404},
+      {0.000001, 0},
+      {-0.000001, 0},
+      {2.5, 65535},
+      {-2.5, -65535},
+      {-2.5565 / 32768.0, -2},
+      {-0.0, 0},
+      {-1.0, -32768},
+      {1.999969482421875, 65535},
   };
   real_array_t coef = real_array_t::ascending(static_cast<int>(std::size(cases)));
   for (std::size_t k = 0; k < std::size(cases); ++k) coef.values[k] = cases[k].value;

@@ -176,8 +176,8 @@ TEST_F(FirParallelTest, ValidGapFreezesThePartialSums) {
   b.edge();
   EXPECT_EQ(b.out_valid.read(), '0'_sl);
   // The last tap's product now holds 20000*h(0); its partial-sum register still holds 0.
-  const fir_reference::value prod = fir_reference::requantise(
-      fir_reference::multiply({20000, 1, -15}, {h[0], 1, -15}), 0, -15);
+  const fir_reference::value prod =
+      fir_reference::requantise(fir_reference::multiply({20000, 1, -15}, {h[0], 1, -15}), 0, -15);
   EXPECT_EQ(b.output(), prod.code);
 }
 
@@ -214,9 +214,9 @@ TEST_F(FirParallelTest, StageBindings) {
   const kernel::instance& uut = *kernel::root()->find_child("uut");
   std::vector<std::string> names;
   for (const auto& child : uut.children()) names.push_back(child->name());
-  EXPECT_EQ(names, (std::vector<std::string>{"assign_coeffs(0)", "assign_coeffs(1)", "assign_coeffs(2)",
-                                             "assign_coeffs(3)", "uut_first_stage", "gen_stages(1)", "gen_stages(2)",
-                                             "uut_last_stage"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"assign_coeffs(0)", "assign_coeffs(1)", "assign_coeffs(2)", "assign_coeffs(3)",
+                                      "uut_first_stage", "gen_stages(1)", "gen_stages(2)", "uut_last_stage"}));
   ASSERT_NE(uut.find_child("gen_stages(2)")->find_child("uut_stages"), nullptr);
   // The first tap's y_in tied to the constant zero, and the open out_valid of the others,
   // are signals of their own in the tap.

@@ -39,8 +39,9 @@ public:
         out_valid(inst, "out_valid", '0'_sl),
         x_out(inst, "x_out", out_value(g, out_fmt)),
         y_out(inst, "y_out", out_value(g, out_fmt)),
-        stage(kernel::make_unit<fir_stage>(inst.add_child("uut", "fir_stage"), g,
-                                           fir_stage_ports{srst, clk, in_valid, x_in, y_in, h_in, out_valid, x_out, y_out})) {
+        stage(kernel::make_unit<fir_stage>(
+            inst.add_child("uut", "fir_stage"), g,
+            fir_stage_ports{srst, clk, in_valid, x_in, y_in, h_in, out_valid, x_out, y_out})) {
     step.watch(x_in);
     step.watch(x_out);
     step.watch(y_out);
@@ -135,31 +136,55 @@ const std::string sum_s_xh = std::to_string(S + XH);
 
 const latency_case latency_cases[] = {
     // No registers: the product reaches y_out 3 deltas after x_in (at delta 1) changes.
-    {"none", false, false, false, fir_stage_pkg::fir_stage_mode_t::transposed,
+    {"none",
+     false,
+     false,
+     false,
+     fir_stage_pkg::fir_stage_mode_t::transposed,
      {{"y_out", 4, sum_xh}, {"out_valid", 4, "1"}},
      {{"y_out", 3, sum_s_xh}},
      {}},
     // Pipeline register: one edge; prod and yin change together, y_out one delta later.
-    {"pipe", false, true, false, fir_stage_pkg::fir_stage_mode_t::transposed,
+    {"pipe",
+     false,
+     true,
+     false,
+     fir_stage_pkg::fir_stage_mode_t::transposed,
      {},
      {{"y_out", 3, sum_s_xh}, {"out_valid", 3, "1"}},
      {}},
     // Input registers: one edge; for one delta y_out shows the new yin plus the old product.
-    {"in", true, false, false, fir_stage_pkg::fir_stage_mode_t::transposed,
+    {"in",
+     true,
+     false,
+     false,
+     fir_stage_pkg::fir_stage_mode_t::transposed,
      {},
      {{"y_out", 3, sum_s}, {"y_out", 4, sum_s_xh}, {"out_valid", 4, "1"}},
      {}},
     // Both: two edges.
-    {"in+pipe", true, true, false, fir_stage_pkg::fir_stage_mode_t::transposed,
+    {"in+pipe",
+     true,
+     true,
+     false,
+     fir_stage_pkg::fir_stage_mode_t::transposed,
      {},
      {{"y_out", 3, sum_s}},
      {{"y_out", 3, sum_s_xh}, {"out_valid", 3, "1"}}},
     // has_out_reg and fir_mode change nothing.
-    {"pipe, out_reg, systolic", false, true, true, fir_stage_pkg::fir_stage_mode_t::systolic,
+    {"pipe, out_reg, systolic",
+     false,
+     true,
+     true,
+     fir_stage_pkg::fir_stage_mode_t::systolic,
      {},
      {{"y_out", 3, sum_s_xh}, {"out_valid", 3, "1"}},
      {}},
-    {"none, out_reg, systolic", false, false, true, fir_stage_pkg::fir_stage_mode_t::systolic,
+    {"none, out_reg, systolic",
+     false,
+     false,
+     true,
+     fir_stage_pkg::fir_stage_mode_t::systolic,
      {{"y_out", 4, sum_xh}, {"out_valid", 4, "1"}},
      {{"y_out", 3, sum_s_xh}},
      {}},
@@ -218,12 +243,9 @@ struct held_case {
 void PrintTo(const held_case& c, std::ostream* os) { *os << c.name; }
 
 const held_case held_cases[] = {
-    {"in", false,
-     {{"y_out", 3, sum_s}, {"y_out", 4, sum_s_xh}, {"out_valid", 4, "1"}},
-     {},
-     {{"out_valid", 4, "0"}},
-     {}},
-    {"in+pipe", true,
+    {"in", false, {{"y_out", 3, sum_s}, {"y_out", 4, sum_s_xh}, {"out_valid", 4, "1"}}, {}, {{"out_valid", 4, "0"}}, {}},
+    {"in+pipe",
+     true,
      {{"y_out", 3, sum_s}},
      {{"y_out", 3, sum_s_xh}, {"out_valid", 3, "1"}},
      {},
@@ -330,8 +352,7 @@ TEST_F(FirStageTest, ProductRegisterIgnoresValid) {
   b.x_in.assign(value(1, -15, -X));
   b.y_in.assign(value(1, -15, 5 * S));
   b.step.settle();
-  EXPECT_EQ(outputs(b.edge()),
-            (std::vector<event>{{"y_out", 3, std::to_string(S - XH)}, {"out_valid", 3, "0"}}));
+  EXPECT_EQ(outputs(b.edge()), (std::vector<event>{{"y_out", 3, std::to_string(S - XH)}, {"out_valid", 3, "0"}}));
 }
 
 // Without input registers a new coefficient enters the product without a clock; with the
@@ -359,8 +380,8 @@ const format_case format_cases[] = {
     // narrowed to (0 downto -15), the zero partial sum in the input format.
     {"first_negative_full_scale", 16, 0, 17, 1, io_fmt, io_fmt, stage_fmt, -32768, 0, 16384,
      fixed_pt::round_mode_t::none, fixed_pt::saturate_mode_t::none},
-    {"first_truncates_toward_zero", 16, 0, 17, 1, io_fmt, io_fmt, stage_fmt, -3, 0, 3,
-     fixed_pt::round_mode_t::none, fixed_pt::saturate_mode_t::none},
+    {"first_truncates_toward_zero", 16, 0, 17, 1, io_fmt, io_fmt, stage_fmt, -3, 0, 3, fixed_pt::round_mode_t::none,
+     fixed_pt::saturate_mode_t::none},
     // Middle tap: (17, 1) throughout; the sum (2 downto -15) keeps its sign and 16 bits.
     {"middle_sum_above_two", 17, 1, 17, 1, stage_fmt, stage_fmt, stage_fmt, 60000, 50000, 40000,
      fixed_pt::round_mode_t::none, fixed_pt::saturate_mode_t::none},

@@ -127,8 +127,7 @@ TEST_P(TbFirParallelSmall, RunsToTheEnd) {
   EXPECT_EQ(tb.yo.read(), fixed_pt::to_real(tb.y_out.read()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Taps, TbFirParallelSmall,
-                         testing::Values(small_filter{2, {0, 0}}, small_filter{3, {0, 4096, 0}}),
+INSTANTIATE_TEST_SUITE_P(Taps, TbFirParallelSmall, testing::Values(small_filter{2, {0, 0}}, small_filter{3, {0, 4096, 0}}),
                          [](const testing::TestParamInfo<small_filter>& info) {
                            return std::to_string(info.param.ntaps) + "_taps";
                          });
@@ -136,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Taps, TbFirParallelSmall,
 // The coefficient design stops first: no taps to compute.
 TEST_F(TbFirParallelTest, TooFewTapsStopTheElaboration) {
   write_input({});
-  for (const auto& [n, message] : {std::pair{0, "bound check failed \\(#1\\)"}, std::pair{1, "bound check failed \\(#2\\)"},
-                                   std::pair{-1, "bound check failed \\(#2\\)"}}) {
+  for (const auto& [n, message] :
+       {std::pair{0, "bound check failed \\(#1\\)"}, std::pair{1, "bound check failed \\(#2\\)"},
+        std::pair{-1, "bound check failed \\(#2\\)"}}) {
     tb_fir_parallel_generics g;
     g.ntaps = n;
     EXPECT_EXIT(elaborate_tb_fir_parallel(g), testing::ExitedWithCode(1),

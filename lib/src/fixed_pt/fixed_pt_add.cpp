@@ -15,9 +15,7 @@ using detail::packed::one_word_defined;
 
 enum class additive { add, subtract };
 
-std::uint64_t combine(std::uint64_t x, std::uint64_t y, additive op) {
-  return op == additive::add ? x + y : x - y;
-}
+std::uint64_t combine(std::uint64_t x, std::uint64_t y, additive op) { return op == additive::add ? x + y : x - y; }
 
 // The code of v moved to a format whose low index is `low` (<= v.low()): zero-extended for
 // unsigned, sign-extended for signed, zeros entering at the bottom.
@@ -109,32 +107,16 @@ ufixed_t sub_general(const ufixed_t& a, const ufixed_t& b) {
 }
 
 // Raw forms: the fixed-point elements as they stand, leftmost most significant.
-ufixed_t add_general(const ufixed_t& a, const unsigned_& b) {
-  return indexed_from_zero<ufixed_t>(unsigned_(a) + b);
-}
-sfixed_t add_general(const sfixed_t& a, const signed_& b) {
-  return indexed_from_zero<sfixed_t>(signed_(a) + b);
-}
-ufixed_t sub_general(const ufixed_t& a, const unsigned_& b) {
-  return indexed_from_zero<ufixed_t>(unsigned_(a) - b);
-}
-sfixed_t sub_general(const sfixed_t& a, const signed_& b) {
-  return indexed_from_zero<sfixed_t>(signed_(a) - b);
-}
+ufixed_t add_general(const ufixed_t& a, const unsigned_& b) { return indexed_from_zero<ufixed_t>(unsigned_(a) + b); }
+sfixed_t add_general(const sfixed_t& a, const signed_& b) { return indexed_from_zero<sfixed_t>(signed_(a) + b); }
+ufixed_t sub_general(const ufixed_t& a, const unsigned_& b) { return indexed_from_zero<ufixed_t>(unsigned_(a) - b); }
+sfixed_t sub_general(const sfixed_t& a, const signed_& b) { return indexed_from_zero<sfixed_t>(signed_(a) - b); }
 
 // The integer as the platform converts it to a'length elements (truncation warning included).
-ufixed_t add_general(const ufixed_t& a, int b) {
-  return add_general(a, numeric_std::to_unsigned(b, a.length()));
-}
-sfixed_t add_general(const sfixed_t& a, int b) {
-  return add_general(a, numeric_std::to_signed(b, a.length()));
-}
-ufixed_t sub_general(const ufixed_t& a, int b) {
-  return sub_general(a, numeric_std::to_unsigned(b, a.length()));
-}
-sfixed_t sub_general(const sfixed_t& a, int b) {
-  return sub_general(a, numeric_std::to_signed(b, a.length()));
-}
+ufixed_t add_general(const ufixed_t& a, int b) { return add_general(a, numeric_std::to_unsigned(b, a.length())); }
+sfixed_t add_general(const sfixed_t& a, int b) { return add_general(a, numeric_std::to_signed(b, a.length())); }
+ufixed_t sub_general(const ufixed_t& a, int b) { return sub_general(a, numeric_std::to_unsigned(b, a.length())); }
+sfixed_t sub_general(const sfixed_t& a, int b) { return sub_general(a, numeric_std::to_signed(b, a.length())); }
 
 sfixed_t negate_general(const ufixed_t& a) { return negate_general(to_sfixed(a)); }
 
@@ -219,9 +201,8 @@ sfixed_t operator-(const sfixed_t& a, const ufixed_t& b) { return a - to_sfixed(
 sfixed_sum::sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format)
     : a_format_(a_format.left(), a_format.dir(), a_format.right()),
       b_format_(b_format.left(), b_format.dir(), b_format.right()) {
-  const bool quiet = a_format.descending() && b_format.descending() && !a_format.is_null() &&
-                     !b_format.is_null() && a_format.high() >= 0 && b_format.high() >= 0 &&
-                     a_format.low() <= 4 && b_format.low() <= 4;
+  const bool quiet = a_format.descending() && b_format.descending() && !a_format.is_null() && !b_format.is_null() &&
+                     a_format.high() >= 0 && b_format.high() >= 0 && a_format.low() <= 4 && b_format.low() <= 4;
   if (!quiet) return;
   const format f = detail::sproto_format(format_of(a_format), '+', format_of(b_format));
   if (f.length() > 64) return;
@@ -234,7 +215,6 @@ sfixed_sum::sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format)
   a_shift_ = a_format.low() - f.low;
   b_shift_ = b_format.low() - f.low;
 }
-
 
 
 // ---- Raw forms --------------------------------------------------------------------------------

@@ -186,9 +186,9 @@ inline sfixed_t operator*(const sfixed_t& l, const sfixed_t& r) {
   using namespace detail::packed;
   if (one_word_defined(l) && one_word_defined(r) && l.length() + r.length() <= 64) {
     const detail::format f = detail::signed_product_format(detail::format_of(l), detail::format_of(r));
-    const std::uint64_t code = detail::signed_product_code(sign_extended(l.inline_word(0), l.length()),
-                                                           sign_extended(r.inline_word(0), r.length()),
-                                                           l.low() + r.low() - f.low, f.length());
+    const std::uint64_t code =
+        detail::signed_product_code(sign_extended(l.inline_word(0), l.length()),
+                                    sign_extended(r.inline_word(0), r.length()), l.low() + r.low() - f.low, f.length());
     return binary_word<sfixed_t>(f.high, f.low, code);
   }
   return detail::mul_general(l, r);
@@ -201,7 +201,8 @@ inline sfixed_t operator+(const sfixed_t& a, const sfixed_t& b) {
   using namespace detail::packed;
   if (one_word_defined(a) && one_word_defined(b)) {
     const detail::format f = detail::sproto_format(detail::format_of(a), '+', detail::format_of(b));
-    if (f.high >= 0 && f.length() <= 64) return binary_word<sfixed_t>(f.high, f.low, detail::signed_sum_code(a, b, f.low));
+    if (f.high >= 0 && f.length() <= 64)
+      return binary_word<sfixed_t>(f.high, f.low, detail::signed_sum_code(a, b, f.low));
   }
   return detail::add_general(a, b);
 }

@@ -42,9 +42,7 @@ bool fast_operands(const logic_array& l, const logic_array& r, common_format k, 
 }
 
 // Plane 0 of '0', '1', 'L', 'H' elements is their code with 'L' and 'H' read as '0' and '1'.
-std::uint64_t widened_unsigned(const logic_array& a, common_format k) {
-  return a.plane(0)[0] << (a.low() - k.low);
-}
+std::uint64_t widened_unsigned(const logic_array& a, common_format k) { return a.plane(0)[0] << (a.low() - k.low); }
 
 std::int64_t widened_signed(const logic_array& a, common_format k) {
   const std::uint64_t code = static_cast<std::uint64_t>(bits::sign_extend(a.plane(0)[0], a.length()));

@@ -24,9 +24,7 @@ constexpr int signed_row_line = 739;
 // Copies and type changes
 // ---------------------------------------------------------------------------------------------
 
-ufixed_t to_ufixed(const ufixed_t& arg) {
-  return reshape(arg, arg, default_round_mode, default_saturate_mode);
-}
+ufixed_t to_ufixed(const ufixed_t& arg) { return reshape(arg, arg, default_round_mode, default_saturate_mode); }
 
 sfixed_t to_sfixed(const sfixed_t& arg) { return arg; }
 

@@ -139,11 +139,11 @@ struct signed_reshape_plan {
   int right_shift = 0, left_shift = 0;  // alignment to the target's low index
   int top_shift = 0;                    // position of the argument's element at `high`
   std::uint64_t tmask = 0, max_positive = 0, most_negative = 0;
-  std::uint64_t half = 0;               // weight of the half-step bit; 0: no fraction dropped
+  std::uint64_t half = 0;  // weight of the half-step bit; 0: no fraction dropped
   int arg_high = 0, arg_low = 0;
   int high = 0, low = 0;
   bool drops_integer = false;
-  std::uint64_t dropped_mask = 0;       // the dropped integer bits below the sign, from there
+  std::uint64_t dropped_mask = 0;  // the dropped integer bits below the sign, from there
 };
 inline signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high, int low);
 }  // namespace detail
@@ -185,7 +185,7 @@ private:
   saturate_mode_t sat_ = default_saturate_mode;
   detail::signed_reshape_plan plan_;
   std::uint64_t arg_mask_ = 0;  // plane 1 of a binary argument of the planned format
-  sfixed_t arg_format_;  // the planned argument bounds
+  sfixed_t arg_format_;         // the planned argument bounds
   sfixed_t proto_;
 };
 
@@ -324,8 +324,7 @@ inline format op_format(format a, char op, format b, bool is_signed, int line) {
       }
       lo = hi - a.length() - b.length() + 1;
       break;
-    default:
-      break;
+    default: break;
   }
   const int top = a.high + b.high + 4;
   const int bottom = a.low + b.low - 4;
@@ -351,8 +350,7 @@ inline format signed_product_format(format a, format b) {
 inline bool plain_signed_format(const logic_array& arg, int high, int low) {
   const int t = high - low + 1;
   const int n = arg.length();
-  return arg.descending() && high >= 0 && t >= 1 && t <= 64 && n >= 1 && n <= 64 && arg.high() >= low &&
-         arg.low() <= high;
+  return arg.descending() && high >= 0 && t >= 1 && t <= 64 && n >= 1 && n <= 64 && arg.high() >= low && arg.low() <= high;
 }
 
 inline signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high, int low) {
@@ -416,8 +414,7 @@ sfixed_t integer_to_sfixed_any(int arg, int high, int low);
 inline sfixed_t integer_to_sfixed(int arg, int high, int low) {
   const int t = high - low + 1;
   const std::int64_t value = arg;
-  if (t >= 1 && t <= 64 &&
-      (t >= 33 || (value >= -(std::int64_t{1} << (t - 1)) && value < (std::int64_t{1} << (t - 1))))) {
+  if (t >= 1 && t <= 64 && (t >= 33 || (value >= -(std::int64_t{1} << (t - 1)) && value < (std::int64_t{1} << (t - 1))))) {
     return packed::binary_word<sfixed_t>(high, low, static_cast<std::uint64_t>(value));
   }
   return integer_to_sfixed_any(arg, high, low);
@@ -463,8 +460,7 @@ inline int to_integer(const sfixed_t& arg) {
 
 // ---- The precomputed reshaper ---------------------------------------------------------------
 inline bool sfixed_reshaper::planned(const sfixed_t& arg) const {
-  return path_ != planned_path::reshape && arg.same_bounds(arg_format_) &&
-         detail::packed::binary_word_of(arg, arg_mask_);
+  return path_ != planned_path::reshape && arg.same_bounds(arg_format_) && detail::packed::binary_word_of(arg, arg_mask_);
 }
 
 inline std::uint64_t sfixed_reshaper::planned_code(std::uint64_t code) const {
@@ -482,7 +478,8 @@ inline void sfixed_reshaper::apply(const sfixed_t& arg, sfixed_t& result) const 
 }
 
 inline sfixed_t sfixed_reshaper::operator()(const sfixed_t& arg) const {
-  if (planned(arg)) return detail::packed::binary_word<sfixed_t>(plan_.high, plan_.low, planned_code(arg.inline_word(0)));
+  if (planned(arg))
+    return detail::packed::binary_word<sfixed_t>(plan_.high, plan_.low, planned_code(arg.inline_word(0)));
   return detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_);
 }
 

@@ -1,7 +1,6 @@
 // Package constants, initialisation, format prototypes and the integer helpers.
-#include "fixed_pt_core.hpp"
-
 #include "fixed_pt_checks.hpp"
+#include "fixed_pt_core.hpp"
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"

@@ -1,8 +1,7 @@
 // Raw codes: views as signed/unsigned/std_logic_vector, raw placements, the one-bit forms,
 // negation, abs and the reductions.
-#include "fixed_pt_core.hpp"
-
 #include "fixed_pt_checks.hpp"
+#include "fixed_pt_core.hpp"
 #include "fixed_pt_elements.hpp"
 
 namespace fixed_pt {
@@ -233,11 +232,11 @@ sfixed_t abs_general(const sfixed_t& a) {
 namespace {
 // Which classes of to_ux01 values occur among the elements, from the planes.
 struct element_classes {
-  bool any_one = false;    // '1' or 'H'
-  bool any_zero = false;   // '0' or 'L'
-  bool any_u = false;      // 'U'
-  bool any_x = false;      // 'X', 'Z', 'W', '-'
-  bool odd_ones = false;   // an odd number of '1' or 'H'
+  bool any_one = false;   // '1' or 'H'
+  bool any_zero = false;  // '0' or 'L'
+  bool any_u = false;     // 'U'
+  bool any_x = false;     // 'X', 'Z', 'W', '-'
+  bool odd_ones = false;  // an odd number of '1' or 'H'
 };
 
 element_classes classify(const logic_array& a) {

@@ -83,8 +83,7 @@ ufixed_t expand_magnitude(double arg, int nbits, int nbits_int) {
   const int high = nbits_int - 1;
   const int low = nbits_int - nbits - 1;
   const int length = nbits + 1;
-  if (length < 1 || length > 64 || high > 1023 || low < -1022)
-    return expand_magnitude_general(arg, nbits, nbits_int);
+  if (length < 1 || length > 64 || high > 1023 || low < -1022) return expand_magnitude_general(arg, nbits, nbits_int);
   const double mag = arg < 0.0 ? -arg : arg;
   std::uint64_t code = 0;
   if (mag >= math_real::pow2(nbits_int)) {

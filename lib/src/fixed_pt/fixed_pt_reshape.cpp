@@ -11,8 +11,8 @@
 
 namespace fixed_pt {
 
-using std_logic_1164::std_ulogic;
 using report::severity;
+using std_logic_1164::std_ulogic;
 namespace el = elements;
 
 namespace {
@@ -44,8 +44,7 @@ void check_unsigned(const logic_array& arg, int ph, int pl) {
 
 void check_signed(const logic_array& arg, int ph, int pl) {
   if (ph < 0)
-    body_report(signed_bad_dual_line, report_column, severity::error,
-                "Reshape(S): Bad dual point (Upper bound < (0))");
+    body_report(signed_bad_dual_line, report_column, severity::error, "Reshape(S): Bad dual point (Upper bound < (0))");
   if (arg.is_null()) bound_stop(signed_null_line);
   // The sign needs an element of the target, and the argument must overlap it.
   if (arg.ascending() || ph < pl || arg.high() < pl || arg.low() > ph) bound_stop(signed_stop_line);
@@ -73,7 +72,7 @@ std::uint64_t aligned(std::uint64_t code, int al, int pl) {
 }
 
 [[gnu::always_inline]] inline ufixed_t reshape_unsigned_fast(const ufixed_t& arg, int ph, int pl, round_mode_t rnd,
-                                                              saturate_mode_t sat) {
+                                                             saturate_mode_t sat) {
   const int t = ph - pl + 1;
   const int al = arg.low();
   const std::uint64_t code = arg.code();
@@ -166,7 +165,7 @@ std::uint64_t detail::reshaped_code(const detail::signed_reshape_plan& p, std::u
 namespace {
 
 [[gnu::always_inline]] inline sfixed_t reshape_signed_fast(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
-                                                            saturate_mode_t sat) {
+                                                           saturate_mode_t sat) {
   const detail::signed_reshape_plan p = detail::make_signed_plan(arg.high(), arg.low(), ph, pl);
   return binary_value<sfixed_t>(ph, pl, detail::reshaped_code(p, arg.code(), rnd, sat));
 }
@@ -300,7 +299,7 @@ bool plain_signed_case(const sfixed_t& arg, int ph, int pl) {
 }
 
 [[gnu::always_inline]] inline ufixed_t reshape_unsigned(const ufixed_t& arg, int ph, int pl, round_mode_t rnd,
-                                                         saturate_mode_t sat) {
+                                                        saturate_mode_t sat) {
   if (plain_unsigned_case(arg, ph, pl)) return reshape_unsigned_fast(arg, ph, pl, rnd, sat);
   return reshape_unsigned_checked(arg, ph, pl, rnd, sat);
 }
@@ -427,8 +426,7 @@ void round_up(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
 // sfixed_reshaper
 // ---------------------------------------------------------------------------------------------
 
-sfixed_reshaper::sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& proto, round_mode_t rnd,
-                                 saturate_mode_t sat)
+sfixed_reshaper::sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& proto, round_mode_t rnd, saturate_mode_t sat)
     : rnd_(rnd),
       sat_(sat),
       arg_format_(arg_format.left(), arg_format.dir(), arg_format.right()),

@@ -20,8 +20,8 @@ constexpr int line_fpart_s = 1554;
 // argument's length; a null slice passes the same check with length 0.
 logic_array checked_slice(const logic_array& arg, int top, int bottom, int stop_line) {
   const long long length = top >= bottom ? static_cast<long long>(top) - bottom + 1 : 0;
-  const bool fits = arg.descending() && top <= arg.high() &&
-                    length + (static_cast<long long>(arg.high()) - top) <= arg.length();
+  const bool fits =
+      arg.descending() && top <= arg.high() && length + (static_cast<long long>(arg.high()) - top) <= arg.length();
   if (!fits) bound_stop(stop_line);
   logic_array part(top, direction::downto, bottom);
   if (length == 0) return part;
@@ -44,9 +44,7 @@ std::uint64_t ones_word(const logic_array& a, int w) {
 
 ufixed_t ipart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, arg.high(), 0, line_ipart_u)); }
 
-sfixed_t ipart(const sfixed_t& arg) {
-  return sfixed_t(checked_slice(arg, arg.high() - 1, 0, line_ipart_s));
-}
+sfixed_t ipart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, arg.high() - 1, 0, line_ipart_s)); }
 
 ufixed_t fpart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, -1, arg.low(), line_fpart_u)); }
 

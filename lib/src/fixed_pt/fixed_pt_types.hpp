@@ -45,16 +45,13 @@ struct fixed_array {
   std::vector<Row> rows;  // rows[k] is the k-th row from the left of the first range
 
   fixed_array() = default;
-  fixed_array(int rleft, direction rdir, int rright, int cleft, direction cdir, int cright,
-              std_ulogic fill = std_ulogic::U)
-      : row_left(rleft), row_right(rright), row_dir(rdir), col_left(cleft), col_right(cright),
-        col_dir(cdir) {
+  fixed_array(int rleft, direction rdir, int rright, int cleft, direction cdir, int cright, std_ulogic fill = std_ulogic::U)
+      : row_left(rleft), row_right(rright), row_dir(rdir), col_left(cleft), col_right(cright), col_dir(cdir) {
     const Row proto(cleft, cdir, cright, fill);
     rows.assign(static_cast<std::size_t>(row_length()), proto);
   }
   int row_length() const {
-    const long long n = row_dir == direction::to ? 1LL * row_right - row_left + 1
-                                                 : 1LL * row_left - row_right + 1;
+    const long long n = row_dir == direction::to ? 1LL * row_right - row_left + 1 : 1LL * row_left - row_right + 1;
     return n > 0 ? static_cast<int>(n) : 0;
   }
   int col_length() const { return Row(col_left, col_dir, col_right).length(); }
@@ -62,12 +59,14 @@ struct fixed_array {
   int row_high() const { return row_dir == direction::to ? row_right : row_left; }
   bool has_row(int r) const { return row_length() > 0 && r >= row_low() && r <= row_high(); }
   // The row with first index r (must exist).
-  const Row& row(int r) const { return rows[static_cast<std::size_t>(row_dir == direction::to ? r - row_left : row_left - r)]; }
+  const Row& row(int r) const {
+    return rows[static_cast<std::size_t>(row_dir == direction::to ? r - row_left : row_left - r)];
+  }
   Row& row(int r) { return rows[static_cast<std::size_t>(row_dir == direction::to ? r - row_left : row_left - r)]; }
   // Same bounds in both dimensions and the same elements (signals of this type compare values).
   bool operator==(const fixed_array& o) const {
-    return row_left == o.row_left && row_right == o.row_right && row_dir == o.row_dir &&
-           col_left == o.col_left && col_right == o.col_right && col_dir == o.col_dir && rows == o.rows;
+    return row_left == o.row_left && row_right == o.row_right && row_dir == o.row_dir && col_left == o.col_left &&
+           col_right == o.col_right && col_dir == o.col_dir && rows == o.rows;
   }
 };
 

@@ -104,8 +104,8 @@ std::string fo(std::int32_t value);
 // Integers wider than 32 bits have no tagged form: the integer form holds 32 bits, and the
 // platform's time, a plain 64-bit count, is encoded only when named a time (time_value).
 template <std::integral T>
-  requires(sizeof(T) > sizeof(std::int32_t))
-std::string fo(T) = delete;
+requires(sizeof(T) > sizeof(std::int32_t)) std::string fo(T)
+= delete;
 // The time in whole nanoseconds truncated toward zero, as the integer form; a count of
 // nanoseconds outside the integer range keeps its low 32 bits.
 std::string fo(time_value value);
@@ -166,14 +166,13 @@ inline constexpr int fmt_max_args = 32;
 
 // Renders the arguments under the format into l, writing l to f at every line end. Arguments
 // after the first one equal to fmt_nil are ignored.
-void fprint_args(textio::text_file& f, textio::line& l, std::string_view format,
-                 std::span<const std::string_view> args);
+void fprint_args(textio::text_file& f, textio::line& l, std::string_view format, std::span<const std::string_view> args);
 
 // fprint (file, line, format, up to 32 string arguments).
 template <class... Args>
-  requires(sizeof...(Args) <= fmt_max_args &&
-           (std::convertible_to<const Args&, std::string_view> && ...))
-void fprint(textio::text_file& f, textio::line& l, std::string_view format, const Args&... args) {
+requires(sizeof...(Args) <= fmt_max_args && (std::convertible_to<const Args&, std::string_view> &&
+                                             ...)) void fprint(textio::text_file& f, textio::line& l,
+                                                               std::string_view format, const Args&... args) {
   const std::array<std::string_view, sizeof...(Args)> list{std::string_view(args)...};
   fprint_args(f, l, format, list);
 }
@@ -184,18 +183,15 @@ void fprint(textio::text_file& f, textio::line& l, std::string_view format, cons
 void fmt_formatexpand(textio::line& expanded, std::string_view format, int start);
 // The literal pass: prints up to the next '%' (skipping it); with final set that '%' is
 // reported as a specifier beyond the last argument.
-void fmt_printvalue(textio::line& l, int& position, textio::text_file& f, std::string_view format,
-                    bool final);
+void fmt_printvalue(textio::line& l, int& position, textio::text_file& f, std::string_view format, bool final);
 // Prints the literal text up to the next specifier, then the argument under it.
-void fmt_printarg(textio::line& l, int& position, textio::text_file& f, std::string_view format,
-                  std::string_view arg);
+void fmt_printarg(textio::line& l, int& position, textio::text_file& f, std::string_view format, std::string_view arg);
 // True when the position lies past the format's last character (is greater than its length).
 bool fmt_eos(std::string_view format, int position);
 // "Format specifier beyond last argument", caret under position p.
 void fmt_warning_fsbla(textio::line& l, textio::text_file& f, std::string_view format, int p);
 // "Unexpected format specifier 'c'", caret under position p; leaves the "Assuming 'q'" text
 // in the line.
-void fmt_warning_ufs(textio::line& l, textio::text_file& f, std::string_view format, int p,
-                     char c);
+void fmt_warning_ufs(textio::line& l, textio::text_file& f, std::string_view format, int p, char c);
 
 }  // namespace pck_fmt

@@ -13,15 +13,12 @@ namespace pck_fmt::body {
 // The source unit that bound-check stops name.
 inline constexpr std::string_view c_unit_path = "../../../lib/src/pck_fmt/PCK_FMT_BODY";
 
-[[noreturn]] inline void bound_check_failure(int line) {
-  report::bound_check_failure(c_unit_path, line);
-}
+[[noreturn]] inline void bound_check_failure(int line) { report::bound_check_failure(c_unit_path, line); }
 
 // Bit value to its character.
 inline constexpr char c_bit_map[2] = {'0', '1'};
 // Each of the nine logic values to its own letter.
-inline constexpr char c_std_logic_map[std_logic_1164::n_values] = {'U', 'X', '0', '1', 'Z',
-                                                                   'W', 'L', 'H', '-'};
+inline constexpr char c_std_logic_map[std_logic_1164::n_values] = {'U', 'X', '0', '1', 'Z', 'W', 'L', 'H', '-'};
 // The value 0 ... 9 to its digit character.
 inline constexpr char c_digits_map[10] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 // Index v+1 is the hexadecimal digit of the nibble value v; index 17 marks a non-binary nibble.

@@ -22,8 +22,7 @@ constexpr int c_line_logic_vector_element = 716;
 // The typespec followed by the letter of every element, the left element first. An element
 // code outside the nine values (only reachable by writing the planes directly) stops the run
 // at the given line.
-std::string encode_logic_vector(std::string_view typespec, const std_logic_1164::logic_array& v,
-                                int check_line) {
+std::string encode_logic_vector(std::string_view typespec, const std_logic_1164::logic_array& v, int check_line) {
   std::string text(typespec);
   text.reserve(typespec.size() + static_cast<std::size_t>(v.length()));
   for (int k = 0; k < v.length(); ++k) {
@@ -57,18 +56,12 @@ std::string fo(const numeric_std::unsigned_& value) {
   return encode_logic_vector("U:", value, c_line_unsigned_element);
 }
 
-std::string fo(const numeric_std::signed_& value) {
-  return encode_logic_vector("S:", value, c_line_signed_element);
-}
+std::string fo(const numeric_std::signed_& value) { return encode_logic_vector("S:", value, c_line_signed_element); }
 
-std::string fo(const std_logic_vector& value) {
-  return encode_logic_vector("V:", value, c_line_logic_vector_element);
-}
+std::string fo(const std_logic_vector& value) { return encode_logic_vector("V:", value, c_line_logic_vector_element); }
 
 // The same value type as std_logic_vector, so it shares that form's element check.
-std::string fo(const std_ulogic_vector& value) {
-  return encode_logic_vector("V:", value, c_line_logic_vector_element);
-}
+std::string fo(const std_ulogic_vector& value) { return encode_logic_vector("V:", value, c_line_logic_vector_element); }
 
 std::string fo(const bit_vector& value) {
   std::string text = "V:";
@@ -109,9 +102,7 @@ std::string fo(bit value) { return std::string("B:") + c_bit_map[value == bit::o
 
 std::string fo(char value) { return std::string("C:") + value; }
 
-std::string fo(std::string_view value) {
-  return std::string(value.substr(0, static_cast<std::size_t>(fgets(value))));
-}
+std::string fo(std::string_view value) { return std::string(value.substr(0, static_cast<std::size_t>(fgets(value)))); }
 
 int fgets(std::string_view s) {
   const std::size_t nul = s.find('\0');

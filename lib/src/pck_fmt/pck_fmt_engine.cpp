@@ -18,8 +18,7 @@ using namespace body;
 namespace {
 
 [[noreturn]] void expanded_format_too_long() {
-  report::fatal("fprint: expanded format longer than " + std::to_string(fmt_max_expanded_length) +
-                " characters");
+  report::fatal("fprint: expanded format longer than " + std::to_string(fmt_max_expanded_length) + " characters");
 }
 
 // ---- Repeat-group expansion --------------------------------------------------------------------
@@ -150,8 +149,7 @@ private:
   }
 
   // Replaces the group from group_start to its closing brace by count copies of its text.
-  void expand(const cursor& group_start, const cursor& text_start, const cursor& close,
-              std::uint64_t count) {
+  void expand(const cursor& group_start, const cursor& text_start, const cursor& close, std::uint64_t count) {
     emit_until(group_start);
     const std::uint64_t text_length = close.offset - text_start.offset;
     const std::uint64_t group_length = close.offset + 1 - group_start.offset;
@@ -227,15 +225,12 @@ int add_width_digit(int width, char digit) {
   return width * 10 + c_digit_chars_map(digit);
 }
 
-char char_at(std::string_view format, int position) {
-  return format[static_cast<std::size_t>(position - 1)];
-}
+char char_at(std::string_view format, int position) { return format[static_cast<std::size_t>(position - 1)]; }
 
 // A pass reads the format from its position onward; a position before the first character
 // is a caller's error (fprint itself starts at 1 and only moves forward).
 void check_start(int position) {
-  if (position < 1)
-    report::fatal("fprint: position " + std::to_string(position) + " before the start of the format");
+  if (position < 1) report::fatal("fprint: position " + std::to_string(position) + " before the start of the format");
 }
 
 }  // namespace
@@ -253,8 +248,7 @@ bool fmt_eos(std::string_view format, int position) {
   return position > 0 && static_cast<std::size_t>(position) > format.size();
 }
 
-void fmt_printvalue(textio::line& l, int& position, textio::text_file& f, std::string_view format,
-                    bool final) {
+void fmt_printvalue(textio::line& l, int& position, textio::text_file& f, std::string_view format, bool final) {
   check_start(position);
   while (!fmt_eos(format, position)) {
     char c = char_at(format, position);
@@ -280,8 +274,7 @@ void fmt_printvalue(textio::line& l, int& position, textio::text_file& f, std::s
   }
 }
 
-void fmt_printarg(textio::line& l, int& position, textio::text_file& f, std::string_view format,
-                  std::string_view arg) {
+void fmt_printarg(textio::line& l, int& position, textio::text_file& f, std::string_view format, std::string_view arg) {
   fmt_printvalue(l, position, f, format, false);
   bool left = false;
   int width = 0;
@@ -298,19 +291,11 @@ void fmt_printarg(textio::line& l, int& position, textio::text_file& f, std::str
       continue;
     }
     switch (c) {
-      case 'r':
-        write_field(l, reasonableoutput(arg, left, width), left, width);
-        break;
-      case 'b':
-        write_field(l, bitoutput(arg, left, width), left, width);
-        break;
-      case 'd':
-        write_field(l, decimaloutput(arg), left, width);
-        break;
+      case 'r': write_field(l, reasonableoutput(arg, left, width), left, width); break;
+      case 'b': write_field(l, bitoutput(arg, left, width), left, width); break;
+      case 'd': write_field(l, decimaloutput(arg), left, width); break;
       case 'q':
-      case 's':
-        write_field(l, arg, left, width);
-        break;
+      case 's': write_field(l, arg, left, width); break;
       default:
         fmt_warning_ufs(l, f, format, position, c);
         write_field(l, arg, left, width);
@@ -322,8 +307,7 @@ void fmt_printarg(textio::line& l, int& position, textio::text_file& f, std::str
   // The format ended before a specifier letter: the argument is not printed.
 }
 
-void fprint_args(textio::text_file& f, textio::line& l, std::string_view format,
-                 std::span<const std::string_view> args) {
+void fprint_args(textio::text_file& f, textio::line& l, std::string_view format, std::span<const std::string_view> args) {
   if (format.size() > fmt_max_expanded_length) expanded_format_too_long();
   textio::line expanded;
   fmt_formatexpand(expanded, format, 1);
@@ -347,8 +331,7 @@ void fmt_warning_fsbla(textio::line& l, textio::text_file& f, std::string_view f
   fprint(f, l, R"(^\n)");
 }
 
-void fmt_warning_ufs(textio::line& l, textio::text_file& f, std::string_view format, int p,
-                     char c) {
+void fmt_warning_ufs(textio::line& l, textio::text_file& f, std::string_view format, int p, char c) {
   fprint(f, l, R"(\n** Warning: FMT_PrintArg: Unexpected format specifier '%r'\n)", fo(c));
   fprint(f, l, R"(**   in format string: "%s"\n)", format);
   fprint(f, l, "**" + std::string(22, ' '));

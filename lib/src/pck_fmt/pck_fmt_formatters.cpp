@@ -41,9 +41,7 @@ tagged split(std::string_view arg, int short_line) {
   return {arg.substr(0, 2), arg.substr(2)};
 }
 
-bool is_bit_text_tag(std::string_view typespec) {
-  return typespec == "U:" || typespec == "S:" || typespec == "V:";
-}
+bool is_bit_text_tag(std::string_view typespec) { return typespec == "U:" || typespec == "S:" || typespec == "V:"; }
 
 void require_length(std::string_view value, std::size_t length, int line) {
   if (value.size() != length) bound_check_failure(line);

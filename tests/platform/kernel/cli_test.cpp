@@ -1,7 +1,6 @@
 // The program as a whole, run through a small design binary: exit statuses, the exact
 // report and fatal lines, the option errors and the files.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,8 +134,8 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.out.rfind("Usage: " + program + " [OPTION]...\n", 0), 0u) << o.out;
-  for (const char* opt : {"--stop-time=TIME", "--stop-level=LEVEL", "--max-deltas=N", "--expect-failure",
-                          "--elab-only", "--help"})
+  for (const char* opt :
+       {"--stop-time=TIME", "--stop-level=LEVEL", "--max-deltas=N", "--expect-failure", "--elab-only", "--help"})
     EXPECT_NE(o.out.find(opt), std::string::npos) << opt;
 }
 
@@ -153,8 +152,8 @@ TEST_F(CliTest, FailedStandardOutputIsAnError) {
       {"clock", "--help", cannot_write},
       {"clock", "--help --expect-failure", cannot_write},
       {"clock", "--hierarchy --elab-only", cannot_write},
-      {"clock", "--stop-time=100ns", cannot_write},                       // "elaborated", at the exit
-      {"clock", "--trace-signals --stop-time=100ns", cannot_write},       // still buffered at the end
+      {"clock", "--stop-time=100ns", cannot_write},                              // "elaborated", at the exit
+      {"clock", "--trace-signals --stop-time=100ns", cannot_write},              // still buffered at the end
       {"clock", "--trace-signals --stop-time=10us", cannot_write + sim_failed},  // a write in the run
       {"clock", "--trace-processes --stop-time=10us --expect-failure", cannot_write + sim_failed},
       {"report", "--stop-time=100ns", boom + cannot_write + sim_failed},  // the flush before a report

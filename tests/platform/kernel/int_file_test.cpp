@@ -1,7 +1,8 @@
 // Typed binary files of 32-bit integers.
-#include <gtest/gtest.h>
+#include "kernel/int_file.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/int_file.hpp"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,9 +21,8 @@ namespace fs = std::filesystem;
 class IntFileTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("int_file_test_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("int_file_test_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -132,8 +130,8 @@ TEST_F(IntFileDeathTest, FailedReadIsAReadErrorNotTheEnd) {
     const char* name;
     int records_before;
     bool end_test;
-  } cases[] = {{"end test at once", 0, true}, {"read at once", 0, false}, {"end test later", 3, true},
-               {"read later", 3, false}};
+  } cases[] = {
+      {"end test at once", 0, true}, {"read at once", 0, false}, {"end test later", 3, true}, {"read later", 3, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(

@@ -110,8 +110,7 @@ struct activity_unit {
   KernelTest* t;
   kernel::signal<std_ulogic> a, same;
   int same_runs = 0;
-  activity_unit(KernelTest* test, kernel::instance& inst)
-      : t(test), a(inst, "a", '0'_sl), same(inst, "same", '0'_sl) {
+  activity_unit(KernelTest* test, kernel::instance& inst) : t(test), a(inst, "a", '0'_sl), same(inst, "same", '0'_sl) {
     kernel::add_thread(inst, "driver", driver());
     kernel::add_method<&activity_unit::watch_a>(this, inst, "watch_a", a);
     kernel::add_method<&activity_unit::watch_same>(this, inst, "watch_same", same);
@@ -126,7 +125,8 @@ struct activity_unit {
     co_await kernel::wait_forever();
   }
   void watch_a() {
-    if (a.event()) t->note(std::string("a active=") + (same.active() ? "1" : "0") + " event=" + (same.event() ? "1" : "0"));
+    if (a.event())
+      t->note(std::string("a active=") + (same.active() ? "1" : "0") + " event=" + (same.event() ? "1" : "0"));
   }
   void watch_same() { ++same_runs; }
 };
@@ -280,8 +280,7 @@ TEST_F(KernelDeathTest, SecondDriverIsFatal) {
     void p2() { s.assign('0'_sl); }
   };
   kernel::make_unit<unit>(*top);
-  EXPECT_EXIT(kernel::run(), ::testing::ExitedWithCode(1),
-              "signal /top:s is driven by both /top:p1 and /top:p2\n");
+  EXPECT_EXIT(kernel::run(), ::testing::ExitedWithCode(1), "signal /top:s is driven by both /top:p1 and /top:p2\n");
 }
 
 TEST_F(KernelDeathTest, MisusedRegistrationIsFatal) {

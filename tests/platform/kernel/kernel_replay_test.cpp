@@ -22,8 +22,13 @@ struct replay_design {
   int edge_calls = 0, rising_edges = 0;
 
   replay_design(KernelTest* test, kernel::instance& inst)
-      : t(test), tick(inst, "tick", '0'_sl), clk(inst, "clk", '0'_sl), p(inst, "p", '0'_sl), q(inst, "q", '0'_sl),
-        r(inst, "r", '0'_sl), s(inst, "s", '1'_sl) {
+      : t(test),
+        tick(inst, "tick", '0'_sl),
+        clk(inst, "clk", '0'_sl),
+        p(inst, "p", '0'_sl),
+        q(inst, "q", '0'_sl),
+        r(inst, "r", '0'_sl),
+        s(inst, "s", '1'_sl) {
     for (std::size_t k = 0; k < in.size(); ++k) in[k].declare(inst, "in" + std::to_string(k), '0'_sl);
     kernel::add_thread(inst, "clock", clock());
     kernel::add_thread(inst, "source", source());
@@ -187,7 +192,8 @@ TEST_F(KernelTest, CyclesWithoutRoomForRecordsAreWalked) {
     void watch() { t->note(std::string("watch ") + to_char(s[0]->read())); }
   };
   // Every kind of cycle five times.
-  const auto r = run_both(*this, [this] { kernel::make_unit<unit>(this, *top); }, 5 * n * kernel::ns);
+  const auto r = run_both(
+      *this, [this] { kernel::make_unit<unit>(this, *top); }, 5 * n * kernel::ns);
   EXPECT_EQ(r.log[1], r.log[0]);
   expect_same_counts(r.stats[1], r.stats[0]);
   // Records of some kinds were made and taken, but not of all (4 repeats of n kinds).
@@ -291,8 +297,8 @@ void random_network::body::run() const {
 TEST_F(KernelTest, RandomNetworksRunAsTheWalkedOnes) {
   std::uint64_t replayed = 0;
   for (std::uint32_t seed = 1; seed <= 30; ++seed) {
-    const auto r =
-        run_both(*this, [this, seed] { kernel::make_unit<random_network>(this, *top, seed); }, 300 * kernel::ns);
+    const auto r = run_both(
+        *this, [this, seed] { kernel::make_unit<random_network>(this, *top, seed); }, 300 * kernel::ns);
     EXPECT_EQ(r.log[1], r.log[0]) << "seed " << seed;
     expect_same_counts(r.stats[1], r.stats[0]);
     replayed += r.stats[1].replayed_cycles;
@@ -343,7 +349,7 @@ TEST_F(KernelTest, CyclesThatStartRepeatingLateAreTakenFromRecords) {
     replayed = kernel::stats().replayed_cycles;
   }
   EXPECT_EQ(calls[1], calls[0]);
-  EXPECT_LT(replayed_then, 1000u);            // a few chance repeats at most
+  EXPECT_LT(replayed_then, 1000u);              // a few chance repeats at most
   EXPECT_GT(replayed - replayed_then, 10000u);  // most of the last 20 000
 }
 

@@ -213,8 +213,8 @@ TEST_F(KernelTest, CodesAndOtherValuesFollowEachOther) {
     auto& u = kernel::make_unit<unit>(*top);
     if (!keep_last) u.s.drop_last_value();
     kernel::run();
-    const std::vector<std::string> expected = {"0101 code 5", "0011 code 3", "00U1", "0001 code 1",
-                                               "1000 code 8", "100H",         "1001 code 9"};
+    const std::vector<std::string> expected = {"0101 code 5", "0011 code 3", "00U1",       "0001 code 1",
+                                               "1000 code 8", "100H",        "1001 code 9"};
     EXPECT_EQ(u.seen, expected) << "keep_last " << keep_last;
     EXPECT_EQ(kernel::stats().events, 6u);
   }
@@ -225,7 +225,8 @@ using KernelDeathTest = KernelTest;
 TEST_F(KernelDeathTest, LastValueOfASignalThatDroppedItIsFatal) {
   kernel::signal<logic_array> s(*top, "v", logic_array::downto(3, 0, '0'_sl));
   s.drop_last_value();
-  EXPECT_EXIT(s.last_value(), ::testing::ExitedWithCode(1), "^tb_fir_parallel:error: signal /top:v keeps no last value\n$");
+  EXPECT_EXIT(s.last_value(), ::testing::ExitedWithCode(1),
+              "^tb_fir_parallel:error: signal /top:v keeps no last value\n$");
   kernel::run();
   kernel::signal<logic_array> late(*top, "late", logic_array::downto(3, 0, '0'_sl));
   EXPECT_EXIT(late.drop_last_value(), ::testing::ExitedWithCode(1),
@@ -253,7 +254,7 @@ struct parent_unit {
 struct child_unit {
   kernel::signal<std_ulogic>& out_valid;  // out ports: the actuals themselves
   kernel::signal<sfixed_t>& y_out;
-  kernel::signal<std_ulogic> tied;        // an in port tied to a constant: a signal of its own
+  kernel::signal<std_ulogic> tied;  // an in port tied to a constant: a signal of its own
   child_unit(kernel::instance& inst, kernel::signal<std_ulogic>& v, kernel::signal<sfixed_t>& y)
       : out_valid(v), y_out(y), tied(inst, "tied", '1'_sl) {
     out_valid.force('U'_sl);

@@ -249,7 +249,7 @@ TEST_P(CoincidenceTest, TimeOutsOnEdgesActInTheEdgesDeltaAndWaitsForEdgesOneLate
                      "edge srst=0 x=1@60ns+1",  // x arrives with edge 60
                      "x=1@60ns+1",
                      "edge srst=0 x=1@70ns+1",
-                     "x=2@70ns+2",              // one delta after edge 70
+                     "x=2@70ns+2",  // one delta after edge 70
                      "edge srst=0 x=2@80ns+1",
                      "x=3@80ns+2",
                      "edge srst=0 x=3@90ns+1",

@@ -17,8 +17,13 @@ struct wake_design {
   int reg_calls = 0, inv_calls = 0;
 
   wake_design(KernelTest* test, kernel::instance& inst, bool declare)
-      : t(test), declared(declare), clk(inst, "clk", '0'_sl), rst(inst, "rst", '1'_sl), d(inst, "d", '0'_sl),
-        q(inst, "q", '0'_sl), nq(inst, "nq", '1'_sl) {
+      : t(test),
+        declared(declare),
+        clk(inst, "clk", '0'_sl),
+        rst(inst, "rst", '1'_sl),
+        d(inst, "d", '0'_sl),
+        q(inst, "q", '0'_sl),
+        nq(inst, "nq", '1'_sl) {
     kernel::add_thread(inst, "clock", clock());
     kernel::add_thread(inst, "stimulus", stimulus());
     kernel::method_process& reg = kernel::add_method<&wake_design::reg>(this, inst, "reg", clk, rst, d);
@@ -61,8 +66,7 @@ struct wake_design {
     for (;;) {
       co_await kernel::wait_on(clk);
       co_await kernel::wait_for(0);
-      t->note(std::string("q=") + to_char(q.read()) + " nq=" + to_char(nq.read()) +
-              (nq.active() ? " active" : ""));
+      t->note(std::string("q=") + to_char(q.read()) + " nq=" + to_char(nq.read()) + (nq.active() ? " active" : ""));
     }
   }
 };
@@ -129,8 +133,8 @@ TEST_F(KernelTest, RunAfterAHeldWakeKeepsItsPlace) {
   };
   kernel::make_unit<unit>(this, *top);
   kernel::run();
-  EXPECT_EQ(log, (std::vector<std::string>{"first@0ms+0", "quiet@0ms+0", "third@0ms+0", "second@0ms+0",
-                                           "first@1ns+1", "third@1ns+1", "second@1ns+1", "second@2ns+1"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"first@0ms+0", "quiet@0ms+0", "third@0ms+0", "second@0ms+0", "first@1ns+1",
+                                           "third@1ns+1", "second@1ns+1", "second@2ns+1"}));
   // Five at initialisation, the driver at 1 ns and 2 ns, and four runs at 1 ns+1 and 2 ns+1.
   EXPECT_EQ(kernel::stats().process_runs, 5u + 2u + 4u + 4u);
 }

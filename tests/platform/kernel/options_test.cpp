@@ -1,11 +1,11 @@
 // The command line: times, levels, counts and flags, and the errors for everything else.
+#include "kernel/options.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "kernel/options.hpp"
 
 namespace {
 
@@ -25,16 +25,17 @@ TEST_P(ParseTimeTest, IntegerAndUnit) {
   EXPECT_EQ(kernel::parse_time(c.text), c.value) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseTimeTest,
-    ::testing::Values(time_case{"0fs", 0}, time_case{"17fs", 17}, time_case{"3ps", 3000}, time_case{"100ns", 100000000},
-                      time_case{"100 ns", 100000000}, time_case{"2us", 2000000000}, time_case{"5ms", 5000000000000},
-                      time_case{"1sec", 1000000000000000}, time_case{"9223sec", 9223000000000000000},
-                      time_case{"9224sec", std::nullopt},  // beyond 64-bit femtoseconds
-                      time_case{"10", std::nullopt}, time_case{"ns", std::nullopt}, time_case{"-5ns", std::nullopt},
-                      time_case{"5s", std::nullopt}, time_case{"5 NS", std::nullopt}, time_case{"1.5ns", std::nullopt},
-                      time_case{"5nss", std::nullopt}, time_case{"", std::nullopt},
-                      time_case{"99999999999999999999999fs", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Cases, ParseTimeTest,
+                         ::testing::Values(time_case{"0fs", 0}, time_case{"17fs", 17}, time_case{"3ps", 3000},
+                                           time_case{"100ns", 100000000}, time_case{"100 ns", 100000000},
+                                           time_case{"2us", 2000000000}, time_case{"5ms", 5000000000000},
+                                           time_case{"1sec", 1000000000000000}, time_case{"9223sec", 9223000000000000000},
+                                           time_case{"9224sec", std::nullopt},  // beyond 64-bit femtoseconds
+                                           time_case{"10", std::nullopt}, time_case{"ns", std::nullopt},
+                                           time_case{"-5ns", std::nullopt}, time_case{"5s", std::nullopt},
+                                           time_case{"5 NS", std::nullopt}, time_case{"1.5ns", std::nullopt},
+                                           time_case{"5nss", std::nullopt}, time_case{"", std::nullopt},
+                                           time_case{"99999999999999999999999fs", std::nullopt}));
 
 kernel::options parse_ok(std::vector<const char*> args) {
   args.insert(args.begin(), "prog");
@@ -90,8 +91,7 @@ TEST_P(BadOptionTest, IsRejectedWithAMessageNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadOptionTest,
-    ::testing::Values(bad_case{"--frobnicate", "unknown option '--frobnicate'"},
-                      bad_case{"-x", "unknown option '-x'"},
+    ::testing::Values(bad_case{"--frobnicate", "unknown option '--frobnicate'"}, bad_case{"-x", "unknown option '-x'"},
                       bad_case{"wav_in.dat", "unexpected argument 'wav_in.dat'"},
                       bad_case{"--stop-time", "option '--stop-time' needs a value"},
                       bad_case{"--stop-time=10", "invalid value '10' for option '--stop-time'"},

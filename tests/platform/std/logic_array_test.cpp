@@ -43,8 +43,8 @@ TEST(LogicArray, PlaneTestsClassifyElements) {
     const char* text;
     bool binary, defined;
   } cases[] = {{"0101", true, true}, {"01L1", false, true}, {"H0", false, true},
-               {"0U", false, false}, {"Z1", false, false}, {"W", false, false},
-               {"-", false, false},  {"X0", false, false}, {"", true, true}};
+               {"0U", false, false}, {"Z1", false, false},  {"W", false, false},
+               {"-", false, false},  {"X0", false, false},  {"", true, true}};
   for (const auto& c : cases) {
     const auto v = logic_array::from_string(c.text);
     EXPECT_EQ(v.all_binary(), c.binary) << c.text;
@@ -194,9 +194,12 @@ TEST(StdLogicVector, StrengthMappingAndLogicMatchTheElementTables) {
         not_img += to_char(~l);
       }
       const logic_array expected_bounds = logic_array::to(1, n);
-      for (const auto& [result, image] :
-           {std::pair{to_x01(a), x01}, {to_ux01(a), ux01}, {and_(a, b), and_img},
-            {or_(a, b), or_img}, {xor_(a, b), xor_img}, {not_(a), not_img}}) {
+      for (const auto& [result, image] : {std::pair{to_x01(a), x01},
+                                          {to_ux01(a), ux01},
+                                          {and_(a, b), and_img},
+                                          {or_(a, b), or_img},
+                                          {xor_(a, b), xor_img},
+                                          {not_(a), not_img}}) {
         EXPECT_EQ(result.image(), image) << what;
         EXPECT_TRUE(result.same_bounds(expected_bounds)) << what;
       }
@@ -223,6 +226,7 @@ TEST(StdLogicVector, ConcatenationKeepsElementOrderFromTheLeft) {
 TEST(StdLogicVectorDeathTest, LogicOperandsOfDifferentLengthsStopTheRun) {
   const std_logic_vector a(logic_array::from_string("01")), b(logic_array::from_string("011"));
   EXPECT_EXIT(and_(a, b), testing::ExitedWithCode(1),
-              "std_logic_1164:120:7:@0ms:\\(assertion failure\\): arguments of overloaded 'and' operator are not of the same length");
+              "std_logic_1164:120:7:@0ms:\\(assertion failure\\): arguments of overloaded 'and' operator are not of "
+              "the same length");
   EXPECT_EXIT(xor_(b, a), testing::ExitedWithCode(1), "overloaded 'xor' operator");
 }

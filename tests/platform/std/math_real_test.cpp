@@ -43,15 +43,16 @@ TEST(MathRealIntPow, PowersThatFit) {
   struct case_t {
     int base, n, expected;
   } cases[] = {
-      {2, 0, 1}, {2, 1, 2}, {2, 30, 1 << 30}, {3, 4, 81}, {-2, 31, INT_MIN}, {-3, 3, -27},
-      {10, 9, 1000000000}, {0, 0, 1}, {0, 5, 0}, {1, INT_MAX, 1}, {-1, 1000000001, -1}, {-1, 1000000000, 1},
+      {2, 0, 1},           {2, 1, 2}, {2, 30, 1 << 30}, {3, 4, 81},      {-2, 31, INT_MIN},    {-3, 3, -27},
+      {10, 9, 1000000000}, {0, 0, 1}, {0, 5, 0},        {1, INT_MAX, 1}, {-1, 1000000001, -1}, {-1, 1000000000, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(math_real::int_pow(c.base, c.n), c.expected) << c.base << "**" << c.n;
   for (int n = 0; n <= 30; ++n) EXPECT_EQ(math_real::int_pow2(n), 1 << n);
 }
 
 TEST(MathRealIntPowDeathTest, ResultsThatDoNotFitAreFatal) {
-  EXPECT_EXIT(math_real::int_pow2(31), testing::ExitedWithCode(1), "^tb_fir_parallel:error: overflow in exponentiation\n$");
+  EXPECT_EXIT(math_real::int_pow2(31), testing::ExitedWithCode(1),
+              "^tb_fir_parallel:error: overflow in exponentiation\n$");
   EXPECT_EXIT(math_real::int_pow(2, 31), testing::ExitedWithCode(1), "overflow in exponentiation");
   EXPECT_EXIT(math_real::int_pow(10, 10), testing::ExitedWithCode(1), "overflow in exponentiation");
   EXPECT_EXIT(math_real::int_pow(-2, 32), testing::ExitedWithCode(1), "overflow in exponentiation");

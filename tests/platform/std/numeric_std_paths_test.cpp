@@ -70,10 +70,10 @@ std::pair<std::vector<bool>, std::string> comparisons(const std::vector<operand_
   for (const auto& [lv, rv] : pairs) {
     const V l(lv), r(rv);
     if (fast) {
-      results.insert(results.end(), {l == r, l != r, l < r, l <= r, l > r, l >= r});
+      results.insert(results.end(), {l == r, l != r, l<r, l <= r, l> r, l >= r});
     } else {
-      results.insert(results.end(), {reference::eq(l, r), reference::ne(l, r), reference::lt(l, r),
-                                     reference::le(l, r), reference::gt(l, r), reference::ge(l, r)});
+      results.insert(results.end(), {reference::eq(l, r), reference::ne(l, r), reference::lt(l, r), reference::le(l, r),
+                                     reference::gt(l, r), reference::ge(l, r)});
     }
   }
   return {results, testing::internal::GetCapturedStderr()};
@@ -103,7 +103,8 @@ logic_array fitting_vector(random_vectors& gen, int n, bool is_signed) {
   for (int k = 0; k + 31 < n; ++k) v.set_elem(k, fill);
   static constexpr std_ulogic metavalues[] = {std_ulogic::U, std_ulogic::X, std_ulogic::Z, std_ulogic::W,
                                               std_ulogic::dont_care};
-  if (gen.next() % 4 == 0) v.set_at(static_cast<int>(gen.next() % static_cast<unsigned>(n)), metavalues[gen.next() % 5]);
+  if (gen.next() % 4 == 0)
+    v.set_at(static_cast<int>(gen.next() % static_cast<unsigned>(n)), metavalues[gen.next() % 5]);
   return v;
 }
 

@@ -36,7 +36,11 @@ unsigned_ mul(path p, const unsigned_& l, const unsigned_& r) { return p == path
 
 // The full report line numeric_std gives for a warning message at a line.
 std::string warning_line(int line, const std::string& message) {
-  return std::string("numeric_std:").append(std::to_string(line)).append(":7:@0ms:(assertion warning): ").append(message).append("\n");
+  return std::string("numeric_std:")
+      .append(std::to_string(line))
+      .append(":7:@0ms:(assertion warning): ")
+      .append(message)
+      .append("\n");
 }
 
 // ---- Arithmetic ---------------------------------------------------------------------------------
@@ -49,17 +53,14 @@ struct binary_case {
 
 TEST(NumericStdArithmetic, SignedAdditionAndSubtraction) {
   const binary_case sums[] = {
-      {"0011", "0001", "0100"},   // 3 + 1
-      {"0111", "0001", "1000"},   // 7 + 1 wraps to -8
-      {"1111", "01", "0000"},     // -1 + 1: the shorter operand is sign-extended
-      {"10", "0001", "1111"},     // -2 + 1
-      {"1H", "0L0H", "0000"},     // 'L'/'H' read as '0'/'1': -1 + 1
-      {"0X01", "0001", "XXXX"},   // a metavalue makes every element 'X'
-      {"0001", "U", "XXXX"},
-      {"Z", "1", "X"},
-      {"1", "-", "X"},
-      {"W0", "00", "XX"},
-      {"", "01", ""},             // a null operand gives the null result
+      {"0011", "0001", "0100"},  // 3 + 1
+      {"0111", "0001", "1000"},  // 7 + 1 wraps to -8
+      {"1111", "01", "0000"},    // -1 + 1: the shorter operand is sign-extended
+      {"10", "0001", "1111"},    // -2 + 1
+      {"1H", "0L0H", "0000"},    // 'L'/'H' read as '0'/'1': -1 + 1
+      {"0X01", "0001", "XXXX"},  // a metavalue makes every element 'X'
+      {"0001", "U", "XXXX"},    {"Z", "1", "X"}, {"1", "-", "X"},
+      {"W0", "00", "XX"},       {"", "01", ""},  // a null operand gives the null result
       {"01", "", ""},
   };
   const binary_case differences[] = {
@@ -67,8 +68,7 @@ TEST(NumericStdArithmetic, SignedAdditionAndSubtraction) {
       {"0101", "0111", "1110"},  // 5 - 7
       {"1000", "1", "1001"},     // -8 - (-1)
       {"01", "0100", "1101"},    // 1 - 4
-      {"0L", "U0", "XX"},
-      {"", "", ""},
+      {"0L", "U0", "XX"},       {"", "", ""},
   };
   for (path p : both_paths) {
     for (const auto& c : sums)
@@ -82,9 +82,7 @@ TEST(NumericStdArithmetic, UnsignedAdditionAndSubtraction) {
   const binary_case sums[] = {
       {"1111", "0001", "0000"},  // carry dropped
       {"11", "0001", "0100"},    // the shorter operand is zero-extended
-      {"HH", "L1", "00"},
-      {"1111", "1X11", "XXXX"},
-      {"", "1", ""},
+      {"HH", "L1", "00"},       {"1111", "1X11", "XXXX"}, {"", "1", ""},
   };
   const binary_case differences[] = {
       {"1111", "0001", "1110"},
@@ -121,27 +119,21 @@ TEST(NumericStdArithmetic, MixedOperandThatDoesNotFitWarnsAndKeepsItsLowBits) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(same_value(U("0110") + 20, arith_result("1010")));  // 6 + (20 mod 16)
   EXPECT_TRUE(same_value(S("0110") + 8, arith_result("1110")));   // 8 reads as -8 in 4 bits
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            warning_line(2960, "NUMERIC_STD.TO_UNSIGNED: vector truncated") +
-                warning_line(2990, "NUMERIC_STD.TO_SIGNED: vector truncated"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), warning_line(2960, "NUMERIC_STD.TO_UNSIGNED: vector truncated") +
+                                                        warning_line(2990, "NUMERIC_STD.TO_SIGNED: vector truncated"));
 }
 
 TEST(NumericStdArithmetic, ProductsAreExactWithTheLengthsAdded) {
   const std::string ones63(63, '1'), zeros63(63, '0');
   const binary_case unsigned_products[] = {
-      {"11", "11", "1001"},
-      {"HL", "H", "010"},
-      {"1111", "0", "00000"},
-      {"1U", "11", "XXXX"},
-      {"", "1", ""},
+      {"11", "11", "1001"}, {"HL", "H", "010"}, {"1111", "0", "00000"}, {"1U", "11", "XXXX"}, {"", "1", ""},
   };
   const binary_case signed_products[] = {
       {"11", "11", "0001"},      // -1 * -1
       {"10", "10", "0100"},      // -2 * -2 needs the full length
       {"1000", "01", "111000"},  // -8 * 1
       {"0111", "1", "11001"},    // 7 * -1
-      {"L1", "Z1", "XXXX"},
-      {"1", "", ""},
+      {"L1", "Z1", "XXXX"},     {"1", "", ""},
   };
   for (path p : both_paths) {
     for (const auto& c : unsigned_products)
@@ -154,7 +146,8 @@ TEST(NumericStdArithmetic, ProductsAreExactWithTheLengthsAdded) {
     const std::string ones64(64, '1'), min64 = then("1", 63, '0');
     EXPECT_TRUE(same_value(mul(p, U(ones64), U(ones64)), arith_result(ones63 + "0" + zeros63 + "1"))) << name(p);
     EXPECT_TRUE(same_value(mul(p, S(min64), S(min64)), arith_result(then("01", 126, '0')))) << name(p);
-    EXPECT_TRUE(same_value(mul(p, S(ones64), S(min64)), arith_result(then("", 64, '0').append("1").append(zeros63)))) << name(p);
+    EXPECT_TRUE(same_value(mul(p, S(ones64), S(min64)), arith_result(then("", 64, '0').append("1").append(zeros63))))
+        << name(p);
   }
 }
 
@@ -165,13 +158,9 @@ TEST(NumericStdArithmetic, AbsAndNegationKeepTheLength) {
     const char* neg;
   } cases[] = {
       {"1000", "1000", "1000"},  // the most negative code gives itself
-      {"1011", "0101", "0101"},
-      {"0101", "0101", "1011"},
-      {"0000", "0000", "0000"},
+      {"1011", "0101", "0101"}, {"0101", "0101", "1011"}, {"0000", "0000", "0000"},
       {"H0L1", "0111", "0111"},  // -7
-      {"1X00", "XXXX", "XXXX"},
-      {"W", "X", "X"},
-      {"", "", ""},
+      {"1X00", "XXXX", "XXXX"}, {"W", "X", "X"},          {"", "", ""},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(same_value(abs(S(c.arg)), arith_result(c.abs))) << "abs " << c.arg;
@@ -257,11 +246,9 @@ TEST(NumericStdCompare, ByValueAcrossLengths) {
   const compare_case signed_cases[] = {
       {"1111", "0001", false, true, false},  // -1 < 1
       {"1111", "11", true, false, false},    // -1 = -1
-      {"0111", "1000", false, false, true},
-      {"10", "1110", true, false, false},
-      {"HL", "10", true, false, false},      // 'L'/'H' read as '0'/'1'
-      {"0", "1", false, false, true},
-      {std::string(64, '1'), "1", true, false, false},
+      {"0111", "1000", false, false, true}, {"10", "1110", true, false, false},
+      {"HL", "10", true, false, false},  // 'L'/'H' read as '0'/'1'
+      {"0", "1", false, false, true},       {std::string(64, '1'), "1", true, false, false},
   };
   const compare_case unsigned_cases[] = {
       {"1111", "0001", false, false, true},
@@ -315,7 +302,8 @@ TEST(NumericStdCompare, WarningCarriesTheCurrentTime) {
   EXPECT_EQ(to_integer(S("X")), 0);
   const std::string text = testing::internal::GetCapturedStderr();
   report::set_time_source(nullptr);
-  EXPECT_EQ(text, "numeric_std:2917:7:@60ns:(assertion warning): NUMERIC_STD.TO_INTEGER: metavalue detected, returning 0\n");
+  EXPECT_EQ(text,
+            "numeric_std:2917:7:@60ns:(assertion warning): NUMERIC_STD.TO_INTEGER: metavalue detected, returning 0\n");
 }
 
 // ---- Conversions --------------------------------------------------------------------------------
@@ -363,8 +351,9 @@ TEST(NumericStdConvert, ToIntegerOfMetavalueOrNullWarnsAndGivesZero) {
 }
 
 TEST(NumericStdConvertDeathTest, ToIntegerOutsideTheResultTypeIsARangeFailure) {
-  EXPECT_EXIT(to_integer(U(std::string(32, '1'))), testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: range failure: to_integer: value 4294967295 outside natural range 0 to 2147483647\n$");
+  EXPECT_EXIT(
+      to_integer(U(std::string(32, '1'))), testing::ExitedWithCode(1),
+      "^tb_fir_parallel:error: range failure: to_integer: value 4294967295 outside natural range 0 to 2147483647\n$");
   EXPECT_EXIT(to_integer(S(then("01", 31, '0'))), testing::ExitedWithCode(1),
               "range failure: to_integer: value 2147483648 outside integer range");
   EXPECT_EXIT(reference::to_integer(S(then("10", 31, '1'))), testing::ExitedWithCode(1),
@@ -410,9 +399,14 @@ TEST(NumericStdConvert, ToSignedAndToUnsignedKeepTheLowBits) {
     std::string as_unsigned;
     bool truncated;
   } unsigned_cases[] = {
-      {5, 4, "0101", false},  {15, 4, "1111", false}, {16, 4, "0000", true},
-      {20, 4, "0100", true},  {0, 1, "0", false},     {INT_MAX, 31, std::string(31, '1'), false},
-      {INT_MAX, 30, std::string(30, '1'), true},      {1, 70, std::string(69, '0') + "1", false},
+      {5, 4, "0101", false},
+      {15, 4, "1111", false},
+      {16, 4, "0000", true},
+      {20, 4, "0100", true},
+      {0, 1, "0", false},
+      {INT_MAX, 31, std::string(31, '1'), false},
+      {INT_MAX, 30, std::string(30, '1'), true},
+      {1, 70, std::string(69, '0') + "1", false},
       {9, 0, "", false},
   };
   for (const auto& c : unsigned_cases) {

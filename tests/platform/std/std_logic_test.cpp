@@ -80,9 +80,9 @@ TEST(StdLogicResolution, DriversCombineByStrength) {
     char expected;
   } cases[] = {
       {"", 'Z'},   {"-", '-'},  // one driver keeps its own value, even '-'
-      {"01", 'X'}, {"Z1", '1'}, {"LH", 'W'},  {"ZZ", 'Z'},  {"U1", 'U'},   {"-Z", 'X'},
-      {"WL", 'W'}, {"HZ", 'H'}, {"0L", '0'},  {"1H", '1'},  {"ZLH", 'W'},  {"00", '0'},
-      {"X0", 'X'}, {"LZ", 'L'}, {"0W", '0'},  {"ZZZ1", '1'}, {"1Z0", 'X'}, {"UX", 'U'},
+      {"01", 'X'}, {"Z1", '1'}, {"LH", 'W'}, {"ZZ", 'Z'},   {"U1", 'U'},  {"-Z", 'X'},
+      {"WL", 'W'}, {"HZ", 'H'}, {"0L", '0'}, {"1H", '1'},   {"ZLH", 'W'}, {"00", '0'},
+      {"X0", 'X'}, {"LZ", 'L'}, {"0W", '0'}, {"ZZZ1", '1'}, {"1Z0", 'X'}, {"UX", 'U'},
   };
   for (const auto& c : cases) {
     std::vector<std_ulogic> d;
@@ -111,10 +111,10 @@ TEST(StdLogicEdges, RisingAndFallingEdgesReadThroughToX01) {
     char value, last;
     bool rising, falling;
   } cases[] = {
-      {true, '1', '0', true, false},  {true, 'H', '0', true, false},  {true, '1', 'L', true, false},
+      {true, '1', '0', true, false},  {true, 'H', '0', true, false},   {true, '1', 'L', true, false},
       {true, 'H', 'L', true, false},  {false, '1', '0', false, false}, {true, '1', 'X', false, false},
-      {true, '1', 'U', false, false}, {true, 'Z', '0', false, false}, {true, '0', '1', false, true},
-      {true, 'L', 'H', false, true},  {true, '0', 'U', false, false}, {false, '0', '1', false, false},
+      {true, '1', 'U', false, false}, {true, 'Z', '0', false, false},  {true, '0', '1', false, true},
+      {true, 'L', 'H', false, true},  {true, '0', 'U', false, false},  {false, '0', '1', false, false},
   };
   for (const auto& c : cases) {
     const std_ulogic v = detail::from_char_or_x(c.value), last = detail::from_char_or_x(c.last);

@@ -24,9 +24,7 @@ inline std::string describe(const logic_array& v) {
 }
 
 // head followed by n copies of c: then("1", 3, '0') is "1000".
-inline std::string then(std::string head, int n, char c) {
-  return head.append(static_cast<std::size_t>(n), c);
-}
+inline std::string then(std::string head, int n, char c) { return head.append(static_cast<std::size_t>(n), c); }
 
 inline testing::AssertionResult same_value(const logic_array& actual, const logic_array& expected) {
   if (actual == expected) return testing::AssertionSuccess();
@@ -55,8 +53,7 @@ public:
     switch (k) {
       case kind::binary: return rng_() % 2 ? std_ulogic::one : std_ulogic::zero;
       case kind::weak: {
-        static constexpr std_ulogic defined[] = {std_ulogic::zero, std_ulogic::one, std_ulogic::L,
-                                                 std_ulogic::H};
+        static constexpr std_ulogic defined[] = {std_ulogic::zero, std_ulogic::one, std_ulogic::L, std_ulogic::H};
         return defined[rng_() % 4];
       }
       case kind::any: break;
@@ -69,8 +66,7 @@ public:
   // A vector of n elements of the given kind with random bounds and direction.
   logic_array vector(int n, kind k) {
     const int offset = static_cast<int>(rng_() % 21) - 10;
-    logic_array v = rng_() % 2 ? logic_array::downto(offset + n - 1, offset)
-                               : logic_array::to(offset, offset + n - 1);
+    logic_array v = rng_() % 2 ? logic_array::downto(offset + n - 1, offset) : logic_array::to(offset, offset + n - 1);
     for (int i = 0; i < n; ++i) v.set_at(i, element(k));
     return v;
   }

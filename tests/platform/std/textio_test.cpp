@@ -28,11 +28,11 @@ TEST(TextioReal, ImageCutsTheExactDigitsToSixteen) {
       {1.0, "1.0e0"},
       {-32767.0 / 32768.0, "-9.99969482421875e-1"},
       {std::ldexp(1.0, -15), "3.0517578125e-5"},
-      {0.1, "1.0e-1"},                      // exact digits 1000000000000000055...: zeros dropped
-      {0.3, "2.999999999999999e-1"},        // exact digits 2999999999999999888...: cut, not rounded
+      {0.1, "1.0e-1"},                // exact digits 1000000000000000055...: zeros dropped
+      {0.3, "2.999999999999999e-1"},  // exact digits 2999999999999999888...: cut, not rounded
       {2.0 / 3.0, "6.666666666666666e-1"},
       {1e23, "9.999999999999999e22"},
-      {0.1 + 0.2, "3.0e-1"},                // the 17th digit is not written
+      {0.1 + 0.2, "3.0e-1"},  // the 17th digit is not written
       {123456789012345678.0, "1.234567890123456e17"},
       {1e300, "1.0e300"},
       {std::numeric_limits<double>::max(), "1.797693134862315e308"},
@@ -103,7 +103,7 @@ TEST(TextioFile, WritelineWritesEachLineAtOnceAndEmptiesIt) {
   writeline(f, l);
   EXPECT_EQ(l, "");
   EXPECT_EQ(read_file(path), "first\n");  // flushed before the file is closed
-  writeline(f, l);                         // an empty line is an empty record
+  writeline(f, l);                        // an empty line is an empty record
   l = "third";
   writeline(f, l);
   f.close();
