@@ -66,13 +66,6 @@ void fir_parallel::create_signals() {
     y_.push_back(std::make_unique<kernel::signal<sfixed_t>>(inst_, indexed("y", i), stage_u));
   for (int i = 0; i <= n - 1; ++i)
     h_.push_back(std::make_unique<kernel::signal<sfixed_t>>(inst_, indexed("h", i), stage_u));
-#ifndef FIR_PLAIN_PATH
-  // Nothing reads the last values of the chain's vectors.
-  x_out_.drop_last_value();
-  for (auto* chain : {&x_, &y_, &h_}) {
-    for (auto& v : *chain) v->drop_last_value();
-  }
-#endif
 }
 
 void fir_parallel::register_coefficient_copies() {

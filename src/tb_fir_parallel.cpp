@@ -60,15 +60,11 @@ tb_fir_parallel::tb_fir_parallel(kernel::instance& inst, const tb_fir_parallel_g
   x_in.declare_driver(stimulus);
   in_valid.declare_driver(stimulus);
 
-  [[maybe_unused]] kernel::method_process& output =
+  kernel::method_process& output =
       kernel::add_method<&tb_fir_parallel::tb_fo>(this, inst_, "tb_fo", clk, fileout_enable, out_valid);
-#ifndef FIR_PLAIN_PATH
   // tb_fo acts only at a rising clock edge: the kernel need not call it otherwise.
   output.wake_on(clk, kernel::wake::rising).wake_on(fileout_enable, kernel::wake::held);
   output.wake_on(out_valid, kernel::wake::held);
-#else
-  kernel::set_cycle_replay(false);  // every cycle walks the sensitivity lists
-#endif
   fo_.open(output_file, kernel::file_mode::write);
   so_ = sample_low;
 }
@@ -93,10 +89,6 @@ void tb_fir_parallel::create_signals() {
   in_valid.declare(inst_, "in_valid", '0'_sl);
   x_in.declare(inst_, "x_in", all_u(g.nbits_in, g.nbits_in_int));
   y_out.declare(inst_, "y_out", all_u(g.nbits_out, g.nbits_out_int));
-#ifndef FIR_PLAIN_PATH
-  x_in.drop_last_value();  // nothing reads the last values of the filter's vectors
-  y_out.drop_last_value();
-#endif
   out_valid.declare(inst_, "out_valid", '0'_sl);
   fileout_enable.declare(inst_, "fileout_enable", '1'_sl);
 

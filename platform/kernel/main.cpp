@@ -1,4 +1,7 @@
-// main(): the platform's command line, the design's elaboration, the run and the exit status.
+// The program: the platform's command line, the design's elaboration, the run and the exit
+// status (main() itself is in entry.cpp).
+#include "main.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -137,5 +140,3 @@ void main_program(int argc, const char* const* argv) {
 }
 
 }  // namespace kernel
-
-int main(int argc, char** argv) { kernel::main_program(argc, argv); }

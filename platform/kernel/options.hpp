@@ -38,8 +38,4 @@ std::string usage(std::string_view program);
 // The last path component of argv[0].
 std::string_view program_basename(std::string_view argv0);
 
-// What main() does (target platform_main): decode the options, configure the reports, call
-// elaborate_design(), run, exit. Returns only through report::exit_program.
-[[noreturn]] void main_program(int argc, const char* const* argv);
-
 }  // namespace kernel

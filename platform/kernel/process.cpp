@@ -6,6 +6,7 @@
 #include "instance.hpp"
 #include "report.hpp"
 #include "scheduler.hpp"
+#include "scheduler_internal.hpp"
 #include "signal_base.hpp"
 
 namespace kernel {
@@ -30,13 +31,14 @@ process_base& process_base::wake_on(signal_base& s, wake kind) {
 
 process_base& process_base::reschedules(signal_base& s) {
   if (initialised()) report::fatal("process " + path() + " declared what it re-schedules after elaboration");
-  s.declare_driver(*this);
-  if (s.cold_->rescheduled_by != this) {  // its only driver, so no other process
-    s.cold_->rescheduled_by = this;
-    ++rescheduled_;
-  }
+  s.declare_driver(*this);  // its only driver, so no other process re-schedules it
+  detail::note_rescheduled(s, *this);
   return *this;
 }
+
+namespace detail {
+void set_process_id(process_base& p, std::uint32_t id) { p.id_ = id; }
+}  // namespace detail
 
 void task::promise_type::unhandled_exception() {
   const std::string who = process ? process->path() : std::string("?");

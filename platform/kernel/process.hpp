@@ -10,9 +10,14 @@
 namespace kernel {
 
 class instance;
+class process_base;
 class signal_base;
 class thread_process;
 enum class wake : std::uint8_t;
+
+namespace detail {
+void set_process_id(process_base& p, std::uint32_t id);
+}
 
 class process_base {
 public:
@@ -36,19 +41,20 @@ public:
   // process must hold each one's value with nothing pending whenever a held wake occurs.
   process_base& reschedules(signal_base& s);
 
-  // Run (method) or resume (thread) the process once. Used by the scheduler.
+  // Run (method) or resume (thread) the process once: body()(context()). Used by the scheduler.
+  using body_fn = void (*)(void*);
   void run() { body_(context_); }
+  body_fn body() const { return body_; }
+  void* context() const { return context_; }
 
 protected:
-  using body_fn = void (*)(void*);
   process_base(instance& owner, std::string_view name, bool thread, body_fn body, void* context);
 
 private:
-  friend class scheduler_access;
+  friend void detail::set_process_id(process_base& p, std::uint32_t id);
   body_fn body_;
   void* context_;
   bool thread_;
-  std::uint32_t rescheduled_ = 0;  // the number of signals a held run re-schedules
   std::uint32_t id_ = 0;
   instance* owner_;
   std::string name_;

@@ -77,10 +77,10 @@ public:
 void set_observer(observer* o);
 observer* current_observer();
 
-// A cycle with the same updates, in the same order and with the same events, as an earlier
-// cycle that began with the same signal makes the same wakes: the kernel keeps what such a
-// cycle did and takes its wakes from there (on by default, and after reset). Off: every
-// cycle walks the sensitivity lists. The results are the same either way.
+// The two optimisations of the cycle, on by default and after reset; the results are the
+// same either way (see held_wakes.hpp and cycle_replay.hpp). Off: every held wake is a
+// run; every cycle walks the sensitivity lists. Set them before the run begins.
+void set_held_wakes(bool on);
 void set_cycle_replay(bool on);
 
 // Every registered process, in registration order.

@@ -7,20 +7,24 @@
 #include "process.hpp"
 #include "report.hpp"
 #include "scheduler.hpp"
+#include "scheduler_internal.hpp"
 #include "signal.hpp"
 
 namespace kernel {
 
 namespace detail {
-void register_signal(signal_base& s);  // scheduler.cpp
 
-void update_list::reserve(std::size_t n) {
+void update_lists::reserve(std::size_t n) {
   if (n <= capacity_) return;
   const std::size_t capacity = std::max(n, 2 * capacity_);
-  auto storage = std::make_unique<signal_base*[]>(capacity);
-  std::copy(data_, data_ + size_, storage.get());
+  auto storage = std::make_unique<signal_base*[]>(2 * capacity);
+  const std::size_t pending_size = static_cast<std::size_t>(pending_end_ - pending_);
+  std::copy(pending_, pending_end_, storage.get());
+  std::copy(current_, current_ + current_size_, storage.get() + capacity);
   storage_ = std::move(storage);
-  data_ = storage_.get();
+  pending_ = storage_.get();
+  pending_end_ = pending_ + pending_size;
+  current_ = storage_.get() + capacity;
   capacity_ = capacity;
 }
 
@@ -31,8 +35,8 @@ void length_mismatch(const signal_base& s, int expected, int got) {
 
 void no_last_value(const signal_base& s) { report::fatal("signal " + s.path() + " keeps no last value"); }
 
-void reassign_mismatch(const signal_base& s) {
-  report::fatal("internal error: signal " + s.path() + " re-scheduled while a transaction is pending");
+void dropped_after_elaboration(const signal_base& s) {
+  report::fatal("signal " + s.path() + " dropped its last value after elaboration");
 }
 
 std::string image_of(std_logic_1164::std_ulogic v) { return std::string{'\'', std_logic_1164::to_char(v), '\''}; }
@@ -44,7 +48,20 @@ std::string image_of(double v) {
   std::snprintf(buf, sizeof buf, "%.17g", v);
   return buf;
 }
+
 }  // namespace detail
+
+namespace {
+// '0' and 'L' rise to '1' and 'H'.
+constexpr std::uint16_t rises_to_one = (1u << static_cast<unsigned>(std_logic_1164::std_ulogic::one)) |
+                                       (1u << static_cast<unsigned>(std_logic_1164::std_ulogic::H));
+}  // namespace
+
+const std::uint16_t signal_base::rising_from[9] = {0, 0, rises_to_one, 0, 0, 0, rises_to_one, 0, 0};
+
+signal_base::signal_base() : cold_(std::make_unique<cold>()) { detail::g_updates.reserve(++detail::g_signal_objects); }
+
+signal_base::~signal_base() { --detail::g_signal_objects; }
 
 std::string signal_base::path() const {
   return (cold_->owner ? cold_->owner->path() : std::string()) + ":" + cold_->name;
@@ -55,46 +72,42 @@ void signal_base::declare_base(instance& owner, std::string_view name) {
   cold_->name = name;
   cold_->owner = &owner;
   owner.add_signal(*this);
-  detail::register_signal(*this);
+  slot_ = detail::register_signal(*this);
+}
+
+void signal_base::add_sensitive(process_base& p) { detail::add_sensitive(*this, p); }
+
+void signal_base::set_wake(process_base& p, wake kind) {
+  if (kind == wake::rising && (words_ & logic_bit) == 0)
+    report::fatal("process " + p.path() + " cannot wake on rising edges of the vector signal " + path());
+  detail::set_wake(*this, p, kind);
 }
 
 void signal_base::declare_driver(process_base& p) {
-  if (driver_ != nullptr && driver_ != &p)
-    report::fatal("signal " + path() + " is driven by both " + driver_->path() + " and " + p.path());
-  driver_ = &p;
+  process_base* d = driver();
+  if (d != nullptr && d != &p)
+    report::fatal("signal " + path() + " is driven by both " + d->path() + " and " + p.path());
+  claim_ = reinterpret_cast<std::uintptr_t>(&p) | (claim_ & pending_bit);
 }
 
-void signal_base::set_wake(process_base& p, wake kind) {
-  if (kind == wake::rising && layout_ != layout::logic)
-    report::fatal("process " + p.path() + " cannot wake on rising edges of the vector signal " + path());
-  for (sensitivity& e : cold_->sensitive) {
-    if (e.id == p.id()) {
-      e.runs_on = kind == wake::run ? 3 : kind == wake::rising ? 2 : 0;
-      return;
-    }
+std::uint8_t signal_base::update_other(std::uint64_t cycle) {
+  if (words_ == (both_words | logic_bit)) {
+    if (next_ == cur_) return no_event;
+    last_ = cur_;
+    cur_ = next_;
+    event_cycle_ = cycle;
+    rose_ = ((rising_from[last_] >> cur_) & 1) != 0;
+    return rose_ ? rising : changed;
   }
-  report::fatal("process " + p.path() + " is not sensitive to signal " + path());
+  if (!apply()) return no_event;
+  event_cycle_ = cycle;
+  return changed;
 }
 
-void signal_base::drop_last() {
-  if (initialised()) report::fatal("signal " + path() + " dropped its last value after elaboration");
-  keeps_last_ = false;
-  if (layout_ == layout::words) layout_ = layout::words_now;
-}
-
-bool signal_base::held_by_table() const {
-  for (const std::uint64_t* stamp : cold_->table_stamps) {
-    if (*stamp == detail::g_cycle) return true;
-  }
-  return false;
-}
-
-std::uint32_t signal_base::process_id(const process_base& p) { return p.id(); }
-
-void signal_base::check_driver() {
-  process_base* p = detail::g_current;
-  if (p == nullptr) return;  // assignments at elaboration claim nothing
-  declare_driver(*p);
+bool signal_base::claim_slow() {
+  // An assignment at elaboration claims nothing.
+  if (process_base* p = detail::g_current) declare_driver(*p);
+  return !pending();
 }
 
 }  // namespace kernel

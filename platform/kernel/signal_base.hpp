@@ -1,13 +1,19 @@
-// What every signal has, whatever its value type: its name and instance, its sensitivity
-// (processes with a sensitivity list, and waiting processes), and the kernel's bookkeeping
-// (pending transaction, the cycles of its last event and last activity, its driver).
+// What every signal has, whatever its value type: its name and instance, its driver, and the
+// state of its update step (current, driving and last value, event and activity stamps).
+//
+// The update step reads and writes only the first part of a signal, its hot part. For a
+// std_ulogic, and for an array of at most 64 elements whose value is all '0' and '1', the
+// values there are words: the element's position in 'U'..'-', or the array's raw code
+// (element at the low index = bit 0), so that comparing and copying a value is one word.
+// The values of other types and of other arrays, the name and the instance lie further back;
+// what wakes on a signal is the scheduler's own (see sensitivity.hpp).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "std/std_logic.hpp"
 
@@ -19,7 +25,6 @@ namespace kernel {
 
 class instance;
 class process_base;
-class thread_process;
 class signal_base;
 
 // How an event of one signal in a process's sensitivity list wakes the process.
@@ -46,41 +51,60 @@ public:
 };
 
 namespace detail {
-// Number of the current simulation cycle; the event and activity flags compare against it,
+// Number of the current simulation cycle; the event and activity stamps compare against it,
 // so they clear themselves when the next cycle starts.
 inline std::uint64_t g_cycle = 0;
 // The process being run (nullptr at elaboration and between processes).
 inline process_base* g_current = nullptr;
-// Signals with a transaction for the next delta cycle, in the order of their first
-// assignment. Each signal appears once (its pending flag), so room for every signal object
-// that exists is enough: signal_base's constructor keeps it, and adding needs no check.
-class update_list {
+// A stamp that matches no cycle.
+inline constexpr std::uint64_t no_cycle = ~std::uint64_t{0};
+
+// The signals with a transaction for the next delta cycle (pending), in the order of their
+// first assignment, and those the current cycle updates. Each signal is pending once (its
+// pending flag), so room for every signal object that exists is enough: signal_base's
+// constructor keeps it, and adding needs no check. The update step takes the pending list
+// as the current cycle's; the assignments of its processes fill the other buffer.
+class update_lists {
 public:
-  signal_base** begin() const { return data_; }
-  signal_base** end() const { return data_ + size_; }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  signal_base* operator[](std::size_t k) const { return data_[k]; }
-  void push(signal_base* s) { data_[size_++] = s; }
-  void clear() { size_ = 0; }
+  void push(signal_base* s) { *pending_end_++ = s; }
+  bool none_pending() const { return pending_end_ == pending_; }
+  void take() {
+    current_size_ = static_cast<std::size_t>(pending_end_ - pending_);
+    std::swap(pending_, current_);
+    pending_end_ = pending_;
+  }
+  signal_base* const* current() const { return current_; }
+  std::size_t current_size() const { return current_size_; }
   // Room for n signals at least.
   void reserve(std::size_t n);
+  void clear() {
+    pending_end_ = pending_;
+    current_size_ = 0;
+  }
 
 private:
   std::unique_ptr<signal_base*[]> storage_;
-  signal_base** data_ = nullptr;
-  std::size_t size_ = 0;
+  signal_base** pending_ = nullptr;
+  signal_base** pending_end_ = nullptr;
+  signal_base** current_ = nullptr;
+  std::size_t current_size_ = 0;
   std::size_t capacity_ = 0;
 };
-inline update_list g_updates;
+inline update_lists g_updates;
 inline std::size_t g_signal_objects = 0;
 // Transactions for the next delta cycle that cannot change their signal's value (the value
 // assigned is the one held and nothing else is pending): they make the signal active but
 // need no update step, so they are only counted.
 inline std::uint64_t g_quiet_transactions = 0;
-// The cycle of a signal that no held run re-schedules.
-inline constexpr std::uint64_t no_cycle = ~std::uint64_t{0};
+
+// Whether s is in the update list of the current cycle (the scheduler keeps it for 'active).
+bool updated_now(const signal_base& s);
+// Whether the driver of s re-schedules it in a held run of the current cycle (held_wakes).
+bool rescheduled_now(const signal_base& s);
 }  // namespace detail
+
+// True once the initialisation phase has begun (see scheduler.hpp).
+bool initialised();
 
 // The number of the current simulation cycle; it grows by one every cycle.
 inline std::uint64_t current_cycle() { return detail::g_cycle; }
@@ -99,42 +123,22 @@ public:
   // 'event: the value changed in the current simulation cycle.
   bool event() const { return event_cycle_ == detail::g_cycle; }
   // A std_ulogic signal: its event in the current cycle is a rising edge ('0' or 'L' to '1'
-  // or 'H'; the update step records it).
+  // or 'H').
   bool rose_now() const { return event_cycle_ == detail::g_cycle && rose_; }
   // 'active: the signal was updated in the current cycle (with or without a change).
   bool active() const {
-    return active_cycle_ == detail::g_cycle || quiet_cycle_ == detail::g_cycle || *held_cycle_ == detail::g_cycle ||
-           held_by_table();
+    return detail::updated_now(*this) || quiet_cycle_ == detail::g_cycle || detail::rescheduled_now(*this);
   }
-
-  // True when the value changed after simulation cycle `cycle` (see current_cycle()): a
-  // process that computed something from this signal in that cycle can reuse the result.
-  bool changed_since(std::uint64_t cycle) const { return event_cycle_ != ~std::uint64_t{0} && event_cycle_ > cycle; }
 
   // Static sensitivity: p runs whenever this signal has an event (see wake for the kinds).
-  struct sensitivity {
-    std::uint32_t id;  // the process's id
-    // The events that run the process: bit 0 any event, bit 1 a rising edge (see trigger).
-    std::uint8_t runs_on;
-    // For a wake that may be held: whether a later event of the same cycle can still run
-    // the process (set by the scheduler at initialisation). never: no signal runs it; one:
-    // only `runner` does, so not once `runner` is no longer pending; other: take no risk.
-    enum class upgrade : std::uint8_t { never, one, other };
-    upgrade upgraded_by = upgrade::other;
-    const signal_base* runner = nullptr;
-  };
-  void add_sensitive(process_base& p) {
-    cold_->sensitive.push_back({process_id(p), 3});
-    sensitive_ = cold_->sensitive.data();
-    n_sensitive_ = static_cast<std::uint32_t>(cold_->sensitive.size());
-  }
+  void add_sensitive(process_base& p);
   // Changes how an event of this signal wakes p (p must be in its sensitivity list).
   void set_wake(process_base& p, wake kind);
 
   // The process that drives the signal (nullptr: none yet, e.g. a port tied to a constant).
   // A driver is claimed by declare_driver or by the first assignment from inside a process;
   // an assignment from another process is a fatal error (no signal here has two drivers).
-  process_base* driver() const { return driver_; }
+  process_base* driver() const { return reinterpret_cast<process_base*>(claim_ & ~pending_bit); }
   void declare_driver(process_base& p);
 
   // The current value as text (displays, waveform dumps): "'1'", "01UX", "0.5".
@@ -142,119 +146,82 @@ public:
   // The current value, seen through v.
   virtual void visit_value(value_visitor& v) const = 0;
 
+  // The update step, for the scheduler: applies the driving value and says what happened.
+  static constexpr std::uint8_t no_event = 0, changed = 1, rising = 3;
+  // cycle is the current cycle's number (current_cycle()).
+  std::uint8_t update(std::uint64_t cycle) {
+    claim_ &= ~pending_bit;
+    if (words_ == both_words) [[likely]] {  // an array whose values are words
+      if (next_ == cur_) return no_event;
+      last_ = cur_;
+      cur_ = next_;
+      event_cycle_ = cycle;
+      return changed;
+    }
+    return update_other(cycle);
+  }
+  // The signal's place in the scheduler's tables (0: the place of undeclared signals).
+  std::uint32_t slot() const { return slot_; }
+
 protected:
-  signal_base() : cold_(std::make_unique<cold>()) { detail::g_updates.reserve(++detail::g_signal_objects); }
-  virtual ~signal_base() { --detail::g_signal_objects; }
+  signal_base();
+  virtual ~signal_base();
 
   void declare_base(instance& owner, std::string_view name);
 
-  // Queue the signal for the next delta cycle (once) and check its driver.
-  void mark_pending() {
-    if (driver_ != detail::g_current) [[unlikely]]
-      check_driver();
-    if (!pending_) {
-      pending_ = true;
-      detail::g_updates.push(this);
-    }
+  // Which values are words: the current (now) and the driving value (next) of an array of
+  // at most 64 elements while they are all '0' and '1'; always both of a std_ulogic, which
+  // also has logic_bit.
+  static constexpr std::uint8_t now_word = 1, next_word = 2, both_words = 3, logic_bit = 4;
+  bool now_is_word() const { return (words_ & now_word) != 0; }
+  bool next_is_word() const { return (words_ & next_word) != 0; }
+  void set_words(std::uint8_t w) { words_ = w; }
+
+  // The first step of every assignment: checks the driver (or claims it, for an assignment
+  // from inside a process); true when nothing is pending yet, so that the assignment makes a
+  // transaction of its own (make_pending or mark_quiet). claim_ is the driver's address with
+  // the pending bit, so that one compare tells a first assignment by the driver in this cycle
+  // from everything else.
+  bool starts_transaction() { return claim_ == reinterpret_cast<std::uintptr_t>(detail::g_current) || claim_slow(); }
+  // Queues the signal for the next delta cycle.
+  void make_pending() {
+    claim_ |= pending_bit;
+    detail::g_updates.push(this);
   }
   // A transaction of the value already held while nothing is pending: the signal is active
   // in the next cycle, and nothing else happens.
   void mark_quiet() {
-    if (driver_ != detail::g_current) [[unlikely]]
-      check_driver();
     quiet_cycle_ = detail::g_cycle + 1;
     ++detail::g_quiet_transactions;
   }
-  bool pending() const { return pending_; }
-  // The update step: apply the driving value; true when that changed the value.
+  bool pending() const { return (claim_ & pending_bit) != 0; }
+
+  // The update step of the values kept behind the hot part: true when it changed the value.
   virtual bool apply() = 0;
+  // The update step of a std_ulogic and of values that are not both words.
+  std::uint8_t update_other(std::uint64_t cycle);
 
-  // The values of the two common kinds, for an update step without a virtual call: a
-  // std_ulogic, or a logic array of at most 64 elements (its four plane words). Elsewhere
-  // (other types) the update is the virtual apply.
-  // words_now: the same words, for a signal that keeps no last value (drop_last_value).
-  enum class layout : std::uint8_t { other, logic, words, words_now };
-  // The current value lies value_offset_ bytes into the signal, the driving value and the
-  // last value follow it at value_stride_ bytes each.
-  void bind_layout(layout l, const void* cur, std::size_t stride) {
-    layout_ = l == layout::words && !keeps_last_ ? layout::words_now : l;
-    value_offset_ = static_cast<std::uint16_t>(static_cast<const char*>(cur) - reinterpret_cast<const char*>(this));
-    value_stride_ = static_cast<std::uint16_t>(stride);
-  }
-
-  // The fields used in every cycle come first, so that they share the first cache lines
-  // with the values that follow in signal<T>; names and wait lists are kept apart.
-  std::uint64_t event_cycle_ = ~std::uint64_t{0};
-  std::uint64_t active_cycle_ = ~std::uint64_t{0};
-  std::uint64_t quiet_cycle_ = ~std::uint64_t{0};
-  // The cycle in which the held runs of its driver last made it active (see
-  // process_base::reschedules): one store per held run, whatever the number of signals.
-  const std::uint64_t* held_cycle_ = &detail::no_cycle;
+  // The word values (see set_words), then the stamps.
+  std::uint64_t cur_ = 0, next_ = 0, last_ = 0;
+  std::uint64_t event_cycle_ = detail::no_cycle;
+  std::uint64_t quiet_cycle_ = detail::no_cycle;
+  std::uint8_t words_ = 0;
+  bool rose_ = false;       // a std_ulogic: its last event was a rising edge
+  bool keeps_last_ = true;  // false after drop_last_value
 
 private:
-  friend class scheduler_access;
-  friend class process_base;
-  struct waiter {
-    thread_process* process;
-    std::uint32_t generation;  // the process's wait this entry belongs to
-  };
-  // What the cycle does not use, or uses through the copies above.
+  static constexpr std::uintptr_t pending_bit = 1;
+  // For each last value, the current values that make an event of it a rising edge.
+  static const std::uint16_t rising_from[9];
+  bool claim_slow();
+
+  std::uintptr_t claim_ = 0;
+  std::uint32_t slot_ = 0;
+
   struct cold {
-    std::vector<sensitivity> sensitive;
-    std::vector<waiter> waiters;  // stale entries (older waits) are dropped lazily
     instance* owner = nullptr;
     std::string name;
-    process_base* rescheduled_by = nullptr;  // the driver whose held runs re-schedule it
-    // The held wakes of an event that is the only one in its cycle, by kind of event (0 any,
-    // 1 a rising edge), taken at once (see the scheduler): the number of processes, the
-    // transactions their held runs make, and the ids of those that re-schedule signals.
-    // The cycle in which the signals those re-schedule are active is stamped once for the
-    // table (see held_by_table).
-    struct held_wakes {
-      std::vector<std::uint32_t> running;  // the processes it runs, in list order
-      std::uint32_t processes = 0;
-      std::uint64_t transactions = 0;
-      std::vector<std::uint32_t> rescheduling;
-      std::uint64_t cycle = detail::no_cycle;
-    };
-    held_wakes held[2];
-    // The stamps of the tables (of any signal) whose held runs re-schedule this signal.
-    std::vector<const std::uint64_t*> table_stamps;
   };
-  static std::uint32_t process_id(const process_base& p);
-
-  void check_driver();
-  bool held_by_table() const;
-
-  process_base* driver_ = nullptr;
-  const sensitivity* sensitive_ = nullptr;  // the sensitivity list's entries
-  std::uint32_t n_sensitive_ = 0;
-  std::uint32_t index_ = ~std::uint32_t{0};  // position in declaration order (none: not declared)
-  std::uint16_t value_offset_ = 0, value_stride_ = 0;
-  bool pending_ = false;
-  bool has_waiters_ = false;
-  bool waited_on_ = false;   // a process has waited on it at some time
-  bool held_ready_ = false;  // cold_->held is filled in
-  layout layout_ = layout::other;
-  // The scheduler's records of the cycles whose update list starts with this signal: the one
-  // taken or made last, and the cycles in a row that matched none.
-  std::uint8_t replay_mru_ = 0;
-  std::uint16_t replay_misses_ = 0;
-
-protected:
-  // Set by the update step of a std_ulogic signal: its last event was a rising edge.
-  bool rose_ = false;
-  // False after drop_last_value: the update step does not keep the value it replaces.
-  bool keeps_last_ = true;
-  // For a signal whose value is its four plane words (layout words): the current and the
-  // driving value are all '0' and '1', so that the first word is the whole value (the others
-  // are fixed by the bounds) and reading, assigning and updating it is a one-word operation.
-  bool code_now_ = false;
-  bool code_next_ = false;
-  // The declaration behind signal<T>::drop_last_value.
-  void drop_last();
-
-private:
   std::unique_ptr<cold> cold_;
 };
 

@@ -26,6 +26,8 @@ namespace detail {
 void arm_timeout(thread_process& p, time_fs delay);
 // Adds p's current wait to s's waiting processes.
 void add_waiter(signal_base& s, thread_process& p);
+// Removes p's current wait from s's waiting processes (the wait ended).
+void remove_waiter(signal_base& s, thread_process& p);
 }  // namespace detail
 
 struct wait_for {
@@ -61,7 +63,10 @@ struct wait_until_awaiter {
     process->set_condition(&test, this);
     for (signal_base* s : on) detail::add_waiter(*s, *process);
   }
-  void await_resume() const noexcept { process->set_condition(nullptr, nullptr); }
+  void await_resume() const noexcept {
+    process->set_condition(nullptr, nullptr);
+    for (signal_base* s : on) detail::remove_waiter(*s, *process);
+  }
 };
 
 // Waits until pred() is true after an event of one of the signals.

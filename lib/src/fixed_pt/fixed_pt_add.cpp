@@ -272,3 +272,16 @@ sfixed_t operator-(const ufixed_t& a) {
 }
 
 }  // namespace fixed_pt
+
+namespace fixed_pt {
+
+sfixed_adder::sfixed_adder(const sfixed_t& a_format, const sfixed_t& b_format, const sfixed_t& proto, round_mode_t rnd,
+                           saturate_mode_t sat)
+    : add_(a_format, b_format), to_(sproto(a_format, '+', b_format), proto, rnd, sat) {
+  const sfixed_t full = sproto(a_format, '+', b_format);
+  const bool planned = add_.takes_codes() && add_.proto().same_bounds(full) && full.fits_inline() && !full.is_null();
+  sum_mask_ = planned ? full.word_mask(0) : 0;
+  mask_ = planned ? to_.code_mask() : 0;
+}
+
+}  // namespace fixed_pt

@@ -127,6 +127,44 @@ private:
   sfixed_t a_format_, b_format_, proto_;
 };
 
+// The requantised product and sum: to_sfixed(l * r, proto, rnd, sat) and
+// to_sfixed(a + b, proto, rnd, sat) with the operand formats, the target and the modes fixed
+// in advance. code_of gives the result's raw code from the raw codes of all-binary operands
+// of the planned formats when code_mask() is not 0 (it is then the result's valid bits);
+// operator() gives the result for any operands, reports and stops included.
+class sfixed_multiplier {
+public:
+  sfixed_multiplier() = default;
+  sfixed_multiplier(const sfixed_t& l_format, const sfixed_t& r_format, const sfixed_t& proto,
+                    round_mode_t rnd = default_round_mode, saturate_mode_t sat = default_saturate_mode);
+  std::uint64_t code_mask() const { return mask_; }
+  std::uint64_t code_of(std::uint64_t l, std::uint64_t r) const { return to_.code_of(mul_.code_of(l, r)); }
+  sfixed_t operator()(const sfixed_t& l, const sfixed_t& r) const { return to_(l * r); }
+  const sfixed_t& proto() const { return to_.proto(); }
+
+private:
+  sfixed_product mul_;
+  sfixed_reshaper to_;
+  std::uint64_t mask_ = 0;
+};
+
+class sfixed_adder {
+public:
+  sfixed_adder() = default;
+  sfixed_adder(const sfixed_t& a_format, const sfixed_t& b_format, const sfixed_t& proto,
+               round_mode_t rnd = default_round_mode, saturate_mode_t sat = default_saturate_mode);
+  std::uint64_t code_mask() const { return mask_; }
+  std::uint64_t code_of(std::uint64_t a, std::uint64_t b) const { return to_.code_of(add_.code_of(a, b) & sum_mask_); }
+  sfixed_t operator()(const sfixed_t& a, const sfixed_t& b) const { return to_(a + b); }
+  const sfixed_t& proto() const { return to_.proto(); }
+
+private:
+  sfixed_sum add_;
+  sfixed_reshaper to_;
+  std::uint64_t sum_mask_ = 0;
+  std::uint64_t mask_ = 0;
+};
+
 namespace detail {
 // ---- General per-element paths (what the fast paths must agree with) -------------------------
 ufixed_t sla_general(const ufixed_t& arg, int n);

@@ -168,6 +168,9 @@ public:
   // an all-binary argument of that format (with modes that report, the reports are made).
   bool takes_codes() const { return path_ != planned_path::reshape; }
   std::uint64_t code_of(std::uint64_t arg_code) const { return planned_code(arg_code); }
+  // The valid bits of the result's code when the planned format takes codes, else 0 (code_of's
+  // results lie within them).
+  std::uint64_t code_mask() const { return code_mask_; }
 
 private:
   // arg has the planned format, which passes every check, and is all binary.
@@ -185,7 +188,8 @@ private:
   saturate_mode_t sat_ = default_saturate_mode;
   detail::signed_reshape_plan plan_;
   std::uint64_t arg_mask_ = 0;  // plane 1 of a binary argument of the planned format
-  sfixed_t arg_format_;         // the planned argument bounds
+  std::uint64_t code_mask_ = 0;
+  sfixed_t arg_format_;  // the planned argument bounds
   sfixed_t proto_;
 };
 

@@ -243,3 +243,14 @@ sfixed_product::sfixed_product(const sfixed_t& l_format, const sfixed_t& r_forma
 }
 
 }  // namespace fixed_pt
+
+namespace fixed_pt {
+
+sfixed_multiplier::sfixed_multiplier(const sfixed_t& l_format, const sfixed_t& r_format, const sfixed_t& proto,
+                                     round_mode_t rnd, saturate_mode_t sat)
+    : mul_(l_format, r_format), to_(sproto(l_format, '*', r_format), proto, rnd, sat) {
+  const bool planned = mul_.takes_codes() && mul_.proto().same_bounds(sproto(l_format, '*', r_format));
+  mask_ = planned ? to_.code_mask() : 0;
+}
+
+}  // namespace fixed_pt

@@ -439,6 +439,7 @@ sfixed_reshaper::sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& pro
   // Nothing is dropped or added, so no mode has anything to do.
   if (arg_format.descending() && arg_format.high() == proto.high() && arg_format.low() == proto.low())
     path_ = planned_path::copy;
+  code_mask_ = proto_.fits_inline() && !proto_.is_null() ? proto_.word_mask(0) : 0;
 }
 
 }  // namespace fixed_pt

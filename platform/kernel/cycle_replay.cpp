@@ -1,0 +1,185 @@
+#include "cycle_replay.hpp"
+
+#include <algorithm>
+
+#include "held_wakes.hpp"
+#include "process.hpp"
+
+namespace kernel::detail {
+
+void cycle_replay::init(std::size_t signal_slots, std::size_t processes) {
+  slots_.assign(signal_slots, record_slot{});
+  for (std::uint32_t slot = 0; slot < signal_slots; ++slot) {
+    for (std::uint8_t w = 0; w < record_ways; ++w) {
+      slots_[slot].records[w].slot = slot;
+      slots_[slot].records[w].way = w;
+    }
+  }
+  // Room for records of a few dozen cycles per signal and process.
+  update_store_ = std::make_unique<record_store<std::uintptr_t>>(32 * signal_slots);
+  call_store_ = std::make_unique<record_store<process_call>>(32 * processes);
+  id_store_ = std::make_unique<record_store<std::uint32_t>>(32 * processes);
+  actual_.assign(g_signal_objects, 0);
+  walked_slot_ = no_slot;
+  last_ = nullptr;
+}
+
+void cycle_replay::clear() {
+  on = true;
+  slots_.clear();
+  update_store_.reset();
+  call_store_.reset();
+  id_store_.reset();
+  actual_.clear();
+  walked_slot_ = no_slot;
+  last_ = nullptr;
+}
+
+// The slot of a list's first signal when cycles beginning with it are recorded now.
+std::uint32_t cycle_replay::slot_for(const signal_base& first) {
+  if (!on) return no_slot;
+  const std::uint32_t slot = first.slot();
+  if (slot == 0 || slot >= slots_.size()) return no_slot;  // undeclared, or declared later
+  std::uint16_t& misses = slots_[slot].misses;
+  if (misses < record_miss_limit) return slot;
+  // Pausing: count the cycles walked, and record again after `pause` of them.
+  if (++misses == record_miss_limit + record_pause) misses = 0;
+  return no_slot;
+}
+
+// The record to compare first: the one that followed the record of the cycle before last
+// time, else the one of the first signal's slot taken or made last (slot then set).
+cycle_record* cycle_replay::first_try(const signal_base& first, std::size_t n, std::uint32_t& slot) {
+  if (last_ != nullptr && last_cycle_ + 1 == g_cycle) {
+    cycle_record* next = last_->next;
+    if (next != nullptr && next->n_updates == n && &image_signal(next->updates[0]) == &first &&
+        slots_[next->slot].valid[next->way])
+      return next;
+  }
+  slot = slot_for(first);
+  if (slot == no_slot) return nullptr;
+  record_slot& rs = slots_[slot];
+  cycle_record& latest = rs.records[rs.latest];
+  return rs.valid[rs.latest] && latest.n_updates == n ? &latest : nullptr;
+}
+
+const cycle_record* cycle_replay::update(signal_base* const* updates, std::size_t n) {
+  if (actual_.size() < n) actual_.resize(g_signal_objects);
+  std::uintptr_t* actual = actual_.data();
+  const std::uint64_t cycle = g_cycle;
+  std::uint32_t slot = no_slot;
+  walked_slot_ = no_slot;
+  cycle_record* tried = first_try(*updates[0], n, slot);
+  std::size_t k = 0;
+  if (tried != nullptr) {
+    // Apply and compare while the updates are the record's.
+    const std::uintptr_t* expected = tried->updates;
+    std::uintptr_t image = 0;
+    for (; k < n; ++k) {
+      signal_base& s = *updates[k];
+      image = update_image(s, s.update(cycle));
+      if (image != expected[k]) break;
+    }
+    if (k == n) {
+      taken_now(*tried);
+      return tried;
+    }
+    std::copy(expected, expected + k, actual);
+    actual[k++] = image;
+  }
+  for (; k < n; ++k) {
+    signal_base& s = *updates[k];
+    actual[k] = update_image(s, s.update(cycle));
+  }
+  if (slot == no_slot) slot = slot_for(*updates[0]);
+  if (slot == no_slot) {
+    last_ = nullptr;
+    return nullptr;
+  }
+  if (cycle_record* r = match_other(slot, n, tried)) return r;
+  ++slots_[slot].misses;
+  walked_slot_ = slot;
+  return nullptr;
+}
+
+// A record of slot other than the one tried whose updates are those in actual_.
+cycle_record* cycle_replay::match_other(std::uint32_t slot, std::size_t n, const cycle_record* tried) {
+  record_slot& rs = slots_[slot];
+  for (std::uint32_t w = 0; w < record_ways; ++w) {
+    cycle_record& r = rs.records[w];
+    if (&r == tried || !rs.valid[w] || r.n_updates != n) continue;
+    if (std::equal(actual_.begin(), actual_.begin() + static_cast<std::ptrdiff_t>(n), r.updates)) {
+      taken_now(r);
+      return &r;
+    }
+  }
+  return nullptr;
+}
+
+// r is this cycle's: the record of the cycle before learns that r follows it.
+void cycle_replay::taken_now(cycle_record& r) {
+  record_slot& rs = slots_[r.slot];
+  rs.latest = r.way;
+  rs.last_used[r.way] = g_cycle;
+  rs.misses = 0;
+  if (last_ != nullptr && last_cycle_ + 1 == g_cycle) last_->next = &r;
+  last_ = &r;
+  last_cycle_ = g_cycle;
+}
+
+void cycle_replay::note_walked(std::size_t n, const run_list& list, std::uint32_t events, const process_call* calls,
+                               const held_wakes& held) {
+  if (walked_slot_ == no_slot) {
+    last_ = nullptr;
+    return;
+  }
+  record_slot& rs = slots_[walked_slot_];
+  walked_slot_ = no_slot;
+  // The least recently used record of the slot.
+  std::uint32_t w = 0;
+  for (std::uint32_t v = 1; v < record_ways; ++v) {
+    if (rs.last_used[v] < rs.last_used[w]) w = v;
+  }
+  rs.latest = static_cast<std::uint8_t>(w);
+  rs.valid[w] = false;
+  last_ = nullptr;
+  std::size_t runs = 0, rescheduling = 0;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const std::uint32_t id = list.id(k);
+    if (list.state(id) == queued::run) {
+      if (!calls[id].process->is_thread()) ++runs;
+    } else if (held.rescheduled(id) != 0) {
+      ++rescheduling;
+    }
+  }
+  record_room& r = rs.rooms[w];
+  if (!update_store_->fit(r.updates, r.n_updates, n) || !call_store_->fit(r.calls, r.n_calls, runs) ||
+      !id_store_->fit(r.rescheduling, r.n_rescheduling, rescheduling))
+    return;
+  std::copy(actual_.begin(), actual_.begin() + static_cast<std::ptrdiff_t>(n), r.updates);
+  cycle_record& rec = rs.records[w];
+  rec.updates = r.updates;
+  rec.calls = r.calls;
+  rec.rescheduling = r.rescheduling;
+  rec.n_updates = static_cast<std::uint32_t>(n);
+  rec.n_calls = rec.n_rescheduling = rec.held_runs = rec.held_transactions = 0;
+  rec.events = events;
+  rec.next = nullptr;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const std::uint32_t id = list.id(k);
+    if (list.state(id) == queued::run) {
+      if (!calls[id].process->is_thread()) r.calls[rec.n_calls++] = calls[id];
+      continue;
+    }
+    ++rec.held_runs;
+    if (held.rescheduled(id) == 0) continue;
+    r.rescheduling[rec.n_rescheduling++] = id;
+    rec.held_transactions += held.rescheduled(id);
+  }
+  rs.valid[w] = true;
+  rs.last_used[w] = g_cycle;
+  last_ = &rec;
+  last_cycle_ = g_cycle;
+}
+
+}  // namespace kernel::detail
