@@ -1,8 +1,13 @@
 // The direct computation the whole-run benchmark compares against: the same file contract as
 // the testbench (read "wav_in.dat", write one flushed 4-byte record per input record to
 // "wav_out.dat", the first ntaps-1 records 0), the same bits, plain integer arithmetic and no
-// simulation.
+// simulation. Each record is one write(2) without a stdio buffer: the least the file contract
+// (every record on the file as soon as it is made) allows.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -72,11 +77,15 @@ bool read_record(std::FILE* f, std::int32_t& v) {
   return true;
 }
 
-bool write_record(std::FILE* f, std::int32_t v) {
+bool write_record(int fd, std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
   const unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
                               static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-  return std::fwrite(b, 1, 4, f) == 4 && std::fflush(f) == 0;
+  ssize_t n;
+  do {
+    n = ::write(fd, b, sizeof b);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof b);
 }
 
 }  // namespace
@@ -87,8 +96,8 @@ int main() {
     std::fprintf(stderr, "fir_direct: cannot open wav_in.dat\n");
     return 1;
   }
-  std::FILE* out = std::fopen("wav_out.dat", "wb");
-  if (!out) {
+  const int out = ::open("wav_out.dat", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (out < 0) {
     std::fprintf(stderr, "fir_direct: cannot open wav_out.dat\n");
     return 1;
   }
@@ -104,5 +113,5 @@ int main() {
     }
   }
   std::fclose(in);
-  return std::fclose(out) == 0 ? 0 : 1;
+  return ::close(out) == 0 ? 0 : 1;
 }
