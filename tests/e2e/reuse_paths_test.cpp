@@ -1,8 +1,9 @@
-// The reuse of unchanged results inside the stages must not be observable: the same inputs
-// through the normal binary and through one built to recompute everything on every run give
-// the same exit status, stdout, stderr and "wav_out.dat", byte for byte.
+// The kernel's optimisations must not be observable: the same inputs through the normal binary
+// and through one with every optimisation switched off give the same exit status, stdout,
+// stderr, "wav_out.dat" and value change dump, byte for byte (the dump's date aside).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -35,6 +36,14 @@ std::string without_times(const std::string& err) {
   return kept + line;
 }
 
+// A dump without its date, which is the only line that differs from run to run.
+std::string without_date(const std::string& dump) {
+  const std::string head = "$date\n";
+  if (dump.rfind(head, 0) != 0) return dump;
+  const std::size_t date_end = dump.find('\n', head.size());
+  return date_end == std::string::npos ? dump : dump.substr(date_end + 1);
+}
+
 void PrintTo(const path_case& pc, std::ostream* os) { *os << pc.name; }
 
 records random_records(std::size_t n, std::int32_t lo, std::int32_t hi, unsigned seed) {
@@ -64,15 +73,28 @@ std::vector<path_case> cases() {
   c.push_back({"statistics", part, "", {stop_after(part), "--stats"}});
   const records short_part(sweep.begin(), sweep.begin() + 40);
   c.push_back({"trace", short_part, "", {stop_after(short_part), "--trace-signals", "--trace-processes"}});
+  records impulse(60, 0);
+  impulse[3] = 32767;
+  c.push_back({"impulse", impulse, "", {stop_after(impulse), "--stats"}});
+  c.push_back({"dump", odd, "", {stop_after(odd), "--vcd=dump.vcd"}});
+  c.push_back({"dump_partial_record", few, std::string("\x01\x02\x03", 3), {"--stop-time=2us", "--vcd=dump.vcd"}});
+  c.push_back({"hierarchy", few, "", {"--hierarchy", "--stop-time=400ns"}});
   return c;
 }
 
 class ReusePaths : public ::testing::TestWithParam<path_case> {};
 
-e2e::run_result run_binary(const std::filesystem::path& binary, const path_case& pc) {
+struct outputs {
+  e2e::run_result run;
+  std::string dump;  // "dump.vcd" when the run wrote one
+};
+
+outputs run_binary(const std::filesystem::path& binary, const path_case& pc) {
   e2e::scratch_dir dir;
   e2e::write_file(dir.path() / "wav_in.dat", e2e::records_to_bytes(pc.input) + pc.extra_input);
-  return e2e::run_in(dir.path(), binary.string(), pc.args);
+  outputs o{e2e::run_in(dir.path(), binary.string(), pc.args), {}};
+  if (std::filesystem::exists(dir.path() / "dump.vcd")) o.dump = e2e::read_file(dir.path() / "dump.vcd");
+  return o;
 }
 
 TEST_P(ReusePaths, GiveTheSameOutputsAsRecomputingEverything) {
@@ -82,14 +104,19 @@ TEST_P(ReusePaths, GiveTheSameOutputsAsRecomputingEverything) {
   const std::filesystem::path plain = bin.path() / "tb_fir_parallel";
   std::filesystem::create_symlink(TB_FIR_PARALLEL_PLAIN_BINARY, plain);
 
-  const e2e::run_result fast = run_binary(TB_FIR_PARALLEL_BINARY, pc);
-  const e2e::run_result slow = run_binary(plain, pc);
+  const outputs fast_outputs = run_binary(TB_FIR_PARALLEL_BINARY, pc);
+  const outputs slow_outputs = run_binary(plain, pc);
+  const e2e::run_result& fast = fast_outputs.run;
+  const e2e::run_result& slow = slow_outputs.run;
   EXPECT_EQ(fast.exit_status, slow.exit_status);
   EXPECT_EQ(fast.out, slow.out);
   EXPECT_EQ(without_times(fast.err), without_times(slow.err));
   ASSERT_TRUE(fast.wav_out.has_value());
   EXPECT_EQ(fast.wav_out, slow.wav_out);
   EXPECT_FALSE(fast.wav_out->empty());
+  EXPECT_EQ(without_date(fast_outputs.dump), without_date(slow_outputs.dump));
+  const bool dumped = std::find(pc.args.begin(), pc.args.end(), "--vcd=dump.vcd") != pc.args.end();
+  EXPECT_EQ(!fast_outputs.dump.empty(), dumped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReusePaths, ::testing::ValuesIn(cases()),
