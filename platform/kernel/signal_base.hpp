@@ -127,7 +127,8 @@ public:
   bool rose_now() const { return event_cycle_ == detail::g_cycle && rose_; }
   // 'active: the signal was updated in the current cycle (with or without a change).
   bool active() const {
-    return detail::updated_now(*this) || quiet_cycle_ == detail::g_cycle || detail::rescheduled_now(*this);
+    return detail::updated_now(*this) || quiet_cycle_ == detail::g_cycle || quiet_before_ == detail::g_cycle ||
+           detail::rescheduled_now(*this);
   }
 
   // Static sensitivity: p runs whenever this signal has an event (see wake for the kinds).
@@ -189,8 +190,11 @@ protected:
     detail::g_updates.push(this);
   }
   // A transaction of the value already held while nothing is pending: the signal is active
-  // in the next cycle, and nothing else happens.
+  // in the next cycle, and nothing else happens. A quiet transaction that matures now keeps
+  // the signal active now: its stamp moves to quiet_before_.
   void mark_quiet() {
+    if (quiet_cycle_ == detail::g_cycle) [[unlikely]]
+      quiet_before_ = quiet_cycle_;
     quiet_cycle_ = detail::g_cycle + 1;
     ++detail::g_quiet_transactions;
   }
@@ -205,6 +209,7 @@ protected:
   std::uint64_t cur_ = 0, next_ = 0, last_ = 0;
   std::uint64_t event_cycle_ = detail::no_cycle;
   std::uint64_t quiet_cycle_ = detail::no_cycle;
+  std::uint64_t quiet_before_ = detail::no_cycle;
   std::uint8_t words_ = 0;
   bool rose_ = false;       // a std_ulogic: its last event was a rising edge
   bool keeps_last_ = true;  // false after drop_last_value

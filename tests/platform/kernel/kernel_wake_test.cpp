@@ -192,6 +192,46 @@ TEST_F(KernelTest, HeldWakesBesideRunsOfTheSameCycleAreCountedOnce) {
   EXPECT_LT(calls[1][1], calls[0][1]);
 }
 
+// Held runs of one process in two cycles in a row: the signal the first one re-schedules is
+// active in the second cycle, also for a process that looks after the second held run.
+TEST_F(KernelTest, HeldRunsInARowKeepTheActivityOfTheFirst) {
+  struct unit {
+    KernelTest* t;
+    kernel::signal<std_ulogic> clk, rst, q, nq;
+    unit(KernelTest* test, kernel::instance& inst, bool declared)
+        : t(test), clk(inst, "clk", '0'_sl), rst(inst, "rst", '1'_sl), q(inst, "q", '0'_sl), nq(inst, "nq", '1'_sl) {
+      kernel::add_thread(inst, "driver", driver());
+      kernel::method_process& inv = kernel::add_method<&unit::inv>(this, inst, "inv", clk, rst, q);
+      nq.declare_driver(inv);
+      kernel::add_method<&unit::watch>(this, inst, "watch", rst);
+      if (declared) inv.wake_on(clk, kernel::wake::held).wake_on(rst, kernel::wake::held).reschedules(nq);
+    }
+    kernel::task driver() {
+      co_await kernel::wait_for(1 * kernel::ns);
+      clk.assign('1'_sl);  // inv woken at 1 ns+1 ...
+      co_await kernel::wait_for(0);
+      rst.assign('0'_sl);  // ... and again at 1 ns+2, where watch runs after it
+      co_await kernel::wait_forever();
+    }
+    void inv() { nq.assign(~q.read()); }
+    void watch() { t->note(nq.active() ? "nq active" : "nq quiet"); }
+  };
+  std::vector<std::string> logs[2];
+  kernel::statistics stats[2];
+  for (int declared = 0; declared < 2; ++declared) {
+    kernel::reset();
+    top = &kernel::create_root("top", "top");
+    log.clear();
+    kernel::make_unit<unit>(this, *top, declared == 1);
+    kernel::run();
+    logs[declared] = log;
+    stats[declared] = kernel::stats();
+  }
+  EXPECT_EQ(logs[0], (std::vector<std::string>{"nq quiet@0ms+0", "nq active@1ns+2"}));
+  EXPECT_EQ(logs[1], logs[0]);
+  expect_same_counts(stats[1], stats[0]);
+}
+
 TEST_F(KernelTest, AnObserverSeesEveryWakeAsARun) {
   struct counting : kernel::observer {
     std::uint64_t runs = 0;
