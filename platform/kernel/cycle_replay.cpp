@@ -47,46 +47,56 @@ std::uint32_t cycle_replay::slot_for(const signal_base& first) {
   return no_slot;
 }
 
-// The record to compare first: the one that followed the record of the cycle before last
-// time, else the one of the first signal's slot taken or made last (slot then set).
-cycle_record* cycle_replay::first_try(const signal_base& first, std::size_t n, std::uint32_t& slot) {
-  if (last_ != nullptr && last_cycle_ + 1 == g_cycle) {
-    cycle_record* next = last_->next;
-    if (next != nullptr && next->n_updates == n && &image_signal(next->updates[0]) == &first &&
-        slots_[next->slot].valid[next->way])
-      return next;
-  }
-  slot = slot_for(first);
-  if (slot == no_slot) return nullptr;
+// The record of slot taken or made last, if it has n updates.
+cycle_record* cycle_replay::latest_of(std::uint32_t slot, std::size_t n) {
   record_slot& rs = slots_[slot];
   cycle_record& latest = rs.records[rs.latest];
-  return rs.valid[rs.latest] && latest.n_updates == n ? &latest : nullptr;
+  return latest.valid && latest.n_updates == n ? &latest : nullptr;
 }
 
 const cycle_record* cycle_replay::update(signal_base* const* updates, std::size_t n) {
-  if (actual_.size() < n) actual_.resize(g_signal_objects);
-  std::uintptr_t* actual = actual_.data();
   const std::uint64_t cycle = g_cycle;
-  std::uint32_t slot = no_slot;
   walked_slot_ = no_slot;
-  cycle_record* tried = first_try(*updates[0], n, slot);
-  std::size_t k = 0;
-  if (tried != nullptr) {
-    // Apply and compare while the updates are the record's.
-    const std::uintptr_t* expected = tried->updates;
-    std::uintptr_t image = 0;
+  // A steady period: the cycle is the one that followed the cycle before last time.
+  if (cycle_record* next = predicted(*updates[0], n)) {
+    const std::uintptr_t* expected = next->updates;
+    std::size_t k = 0;
     for (; k < n; ++k) {
       signal_base& s = *updates[k];
-      image = update_image(s, s.update(cycle));
-      if (image != expected[k]) break;
+      const std::uintptr_t image = update_image(s, s.update(cycle));
+      if (image != expected[k]) [[unlikely]]
+        return update_rest(updates, n, k, image, next, no_slot);
     }
-    if (k == n) {
-      taken_now(*tried);
-      return tried;
+    followed(*next);
+    return next;
+  }
+  std::uint32_t slot = slot_for(*updates[0]);
+  cycle_record* tried = slot == no_slot ? nullptr : latest_of(slot, n);
+  if (tried != nullptr) {
+    const std::uintptr_t* expected = tried->updates;
+    for (std::size_t k = 0; k < n; ++k) {
+      signal_base& s = *updates[k];
+      const std::uintptr_t image = update_image(s, s.update(cycle));
+      if (image != expected[k]) return update_rest(updates, n, k, image, tried, slot);
     }
-    std::copy(expected, expected + k, actual);
+    taken_now(*tried);
+    return tried;
+  }
+  return update_rest(updates, n, 0, 0, nullptr, slot);
+}
+
+// The rest of update once the updates before k matched `tried` (if any; image is update k's,
+// already applied) and did not all match it: applies the others and looks for a record of
+// slot that holds them.
+const cycle_record* cycle_replay::update_rest(signal_base* const* updates, std::size_t n, std::size_t k,
+                                              std::uintptr_t image, const cycle_record* tried, std::uint32_t slot) {
+  if (actual_.size() < n) actual_.resize(g_signal_objects);
+  std::uintptr_t* actual = actual_.data();
+  if (tried != nullptr) {
+    std::copy(tried->updates, tried->updates + k, actual);
     actual[k++] = image;
   }
+  const std::uint64_t cycle = g_cycle;
   for (; k < n; ++k) {
     signal_base& s = *updates[k];
     actual[k] = update_image(s, s.update(cycle));
@@ -107,7 +117,7 @@ cycle_record* cycle_replay::match_other(std::uint32_t slot, std::size_t n, const
   record_slot& rs = slots_[slot];
   for (std::uint32_t w = 0; w < record_ways; ++w) {
     cycle_record& r = rs.records[w];
-    if (&r == tried || !rs.valid[w] || r.n_updates != n) continue;
+    if (&r == tried || !r.valid || r.n_updates != n) continue;
     if (std::equal(actual_.begin(), actual_.begin() + static_cast<std::ptrdiff_t>(n), r.updates)) {
       taken_now(r);
       return &r;
@@ -141,7 +151,7 @@ void cycle_replay::note_walked(std::size_t n, const run_list& list, std::uint32_
     if (rs.last_used[v] < rs.last_used[w]) w = v;
   }
   rs.latest = static_cast<std::uint8_t>(w);
-  rs.valid[w] = false;
+  rs.records[w].valid = false;
   last_ = nullptr;
   std::size_t runs = 0, rescheduling = 0;
   for (std::size_t k = 0; k < list.size(); ++k) {
@@ -176,7 +186,8 @@ void cycle_replay::note_walked(std::size_t n, const run_list& list, std::uint32_
     r.rescheduling[rec.n_rescheduling++] = id;
     rec.held_transactions += held.rescheduled(id);
   }
-  rs.valid[w] = true;
+  rec.first = &image_signal(rec.updates[0]);
+  rec.valid = true;
   rs.last_used[w] = g_cycle;
   last_ = &rec;
   last_cycle_ = g_cycle;

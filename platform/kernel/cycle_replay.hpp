@@ -48,8 +48,10 @@ struct cycle_record {
   // The record taken in the cycle after it, the last time it was taken: the cycles of a
   // steady period follow each other, so that one is tried first.
   cycle_record* next = nullptr;
-  std::uint32_t slot = 0;  // where it is kept
+  const signal_base* first = nullptr;  // the signal of updates[0]
+  std::uint32_t slot = 0;              // where it is kept
   std::uint8_t way = 0;
+  bool valid = false;  // holds a cycle (false while its room is being rewritten)
 };
 
 // Records per signal that begins an update list, and when to pause recording.
@@ -93,7 +95,6 @@ struct record_slot {
   cycle_record records[record_ways];
   record_room rooms[record_ways];
   std::uint64_t last_used[record_ways] = {};
-  bool valid[record_ways] = {};
   std::uint8_t latest = 0;   // the record taken or made last
   std::uint16_t misses = 0;  // cycles in a row that matched none
 };
@@ -120,7 +121,24 @@ public:
 private:
   static constexpr std::uint32_t no_slot = ~std::uint32_t{0};
   std::uint32_t slot_for(const signal_base& first);
-  cycle_record* first_try(const signal_base& first, std::size_t n, std::uint32_t& slot);
+  // The record that followed the record of the cycle before, the last time that one was
+  // taken, if it may be this cycle's: the cycles of a steady period follow each other.
+  cycle_record* predicted(const signal_base& first, std::size_t n) const {
+    if (last_ == nullptr || last_cycle_ + 1 != g_cycle) return nullptr;
+    cycle_record* r = last_->next;
+    return r != nullptr && r->valid && r->n_updates == n && r->first == &first ? r : nullptr;
+  }
+  // The predicted record r is this cycle's (taken_now, knowing that r follows last_).
+  void followed(cycle_record& r) {
+    slots_[r.slot].last_used[r.way] = g_cycle;
+    slots_[r.slot].latest = r.way;
+    slots_[r.slot].misses = 0;
+    last_ = &r;
+    last_cycle_ = g_cycle;
+  }
+  cycle_record* latest_of(std::uint32_t slot, std::size_t n);
+  const cycle_record* update_rest(signal_base* const* updates, std::size_t n, std::size_t k, std::uintptr_t image,
+                                  const cycle_record* tried, std::uint32_t slot);
   cycle_record* match_other(std::uint32_t slot, std::size_t n, const cycle_record* tried);
   void taken_now(cycle_record& r);
 
