@@ -11,8 +11,8 @@
 
 namespace kernel {
 
-process_base::process_base(instance& owner, std::string_view name, bool thread, body_fn body, void* context)
-    : body_(body), context_(context), thread_(thread), owner_(&owner), name_(name) {}
+process_base::process_base(instance& owner, std::string_view name, bool thread, body_fn fn, void* context)
+    : body_(fn), context_(context), thread_(thread), owner_(&owner), name_(name) {}
 
 std::string process_base::path() const { return owner_->path() + ":" + name_; }
 
@@ -51,8 +51,8 @@ void task::promise_type::unhandled_exception() {
   }
 }
 
-thread_process::thread_process(instance& owner, std::string_view name, task body)
-    : process_base(owner, name, true, &thread_process::resume, this), handle_(body.release()) {
+thread_process::thread_process(instance& owner, std::string_view name, task coroutine)
+    : process_base(owner, name, true, &thread_process::resume, this), handle_(coroutine.release()) {
   handle_.promise().process = this;
 }
 

@@ -48,7 +48,7 @@ public:
   void* context() const { return context_; }
 
 protected:
-  process_base(instance& owner, std::string_view name, bool thread, body_fn body, void* context);
+  process_base(instance& owner, std::string_view name, bool thread, body_fn fn, void* context);
 
 private:
   friend void detail::set_process_id(process_base& p, std::uint32_t id);
@@ -63,8 +63,8 @@ private:
 // A member function run to completion. Created by add_method.
 class method_process final : public process_base {
 public:
-  method_process(instance& owner, std::string_view name, body_fn body, void* object)
-      : process_base(owner, name, false, body, object) {}
+  method_process(instance& owner, std::string_view name, body_fn fn, void* object)
+      : process_base(owner, name, false, fn, object) {}
 };
 
 // The return type of a thread process's body: a coroutine that starts suspended and is
@@ -100,7 +100,7 @@ private:
 // A coroutine process. Created by add_thread; the frame lives until kernel::reset.
 class thread_process final : public process_base {
 public:
-  thread_process(instance& owner, std::string_view name, task body);
+  thread_process(instance& owner, std::string_view name, task coroutine);
   ~thread_process() override;
 
   bool finished() const { return handle_.done(); }
