@@ -51,38 +51,24 @@ std::uint32_t cycle_replay::slot_for(const signal_base& first) {
 cycle_record* cycle_replay::latest_of(std::uint32_t slot, std::size_t n) {
   record_slot& rs = slots_[slot];
   cycle_record& latest = rs.records[rs.latest];
-  return latest.valid && latest.n_updates == n ? &latest : nullptr;
+  return latest.n_updates == n ? &latest : nullptr;
 }
 
-const cycle_record* cycle_replay::update(signal_base* const* updates, std::size_t n) {
-  const std::uint64_t cycle = g_cycle;
-  walked_slot_ = no_slot;
-  // A steady period: the cycle is the one that followed the cycle before last time.
-  if (cycle_record* next = predicted(*updates[0], n)) {
-    const std::uintptr_t* expected = next->updates;
-    std::size_t k = 0;
-    for (; k < n; ++k) {
-      signal_base& s = *updates[k];
-      const std::uintptr_t image = update_image(s, s.update(cycle));
-      if (image != expected[k]) [[unlikely]]
-        return update_rest(updates, n, k, image, next, no_slot);
-    }
-    followed(*next);
-    return next;
-  }
-  std::uint32_t slot = slot_for(*updates[0]);
+// update when no record followed the cycle before: the record of the first signal's slot
+// taken or made last is compared.
+const cycle_record* cycle_replay::update_unpredicted(signal_base* const* updates, std::size_t n) {
+  const std::uint32_t slot = slot_for(*updates[0]);
   cycle_record* tried = slot == no_slot ? nullptr : latest_of(slot, n);
-  if (tried != nullptr) {
-    const std::uintptr_t* expected = tried->updates;
-    for (std::size_t k = 0; k < n; ++k) {
-      signal_base& s = *updates[k];
-      const std::uintptr_t image = update_image(s, s.update(cycle));
-      if (image != expected[k]) return update_rest(updates, n, k, image, tried, slot);
-    }
-    taken_now(*tried);
-    return tried;
+  if (tried == nullptr) return update_rest(updates, n, 0, 0, nullptr, slot);
+  const std::uint64_t cycle = g_cycle;
+  const std::uintptr_t* expected = tried->updates;
+  for (std::size_t k = 0; k < n; ++k) {
+    signal_base& s = *updates[k];
+    const std::uintptr_t image = update_image(s, s.update(cycle));
+    if (image != expected[k]) return update_rest(updates, n, k, image, tried, slot);
   }
-  return update_rest(updates, n, 0, 0, nullptr, slot);
+  taken_now(*tried);
+  return tried;
 }
 
 // The rest of update once the updates before k matched `tried` (if any; image is update k's,
@@ -117,7 +103,7 @@ cycle_record* cycle_replay::match_other(std::uint32_t slot, std::size_t n, const
   record_slot& rs = slots_[slot];
   for (std::uint32_t w = 0; w < record_ways; ++w) {
     cycle_record& r = rs.records[w];
-    if (&r == tried || !r.valid || r.n_updates != n) continue;
+    if (&r == tried || r.n_updates != n) continue;
     if (std::equal(actual_.begin(), actual_.begin() + static_cast<std::ptrdiff_t>(n), r.updates)) {
       taken_now(r);
       return &r;
@@ -151,7 +137,7 @@ void cycle_replay::note_walked(std::size_t n, const run_list& list, std::uint32_
     if (rs.last_used[v] < rs.last_used[w]) w = v;
   }
   rs.latest = static_cast<std::uint8_t>(w);
-  rs.records[w].valid = false;
+  rs.records[w].n_updates = 0;
   last_ = nullptr;
   std::size_t runs = 0, rescheduling = 0;
   for (std::size_t k = 0; k < list.size(); ++k) {
@@ -186,8 +172,6 @@ void cycle_replay::note_walked(std::size_t n, const run_list& list, std::uint32_
     r.rescheduling[rec.n_rescheduling++] = id;
     rec.held_transactions += held.rescheduled(id);
   }
-  rec.first = &image_signal(rec.updates[0]);
-  rec.valid = true;
   rs.last_used[w] = g_cycle;
   last_ = &rec;
   last_cycle_ = g_cycle;

@@ -34,6 +34,16 @@ namespace kernel::detail {
 class held_wakes;
 class signal_table;
 
+// A signal just updated, as a record keeps it: its address plus what its update step did.
+inline std::uintptr_t update_image(const signal_base& s, std::uint8_t applied) {
+  return reinterpret_cast<std::uintptr_t>(&s) | applied;
+}
+inline signal_base& image_signal(std::uintptr_t image) {
+  return *reinterpret_cast<signal_base*>(image & ~std::uintptr_t{3});
+}
+inline std::uint8_t image_kind(std::uintptr_t image) { return static_cast<std::uint8_t>(image & 3); }
+
+
 // What a cycle did after its updates, as a record keeps it.
 struct cycle_record {
   // Each update's signal address with what its update step did (signal_base::update).
@@ -41,17 +51,16 @@ struct cycle_record {
   const process_call* calls = nullptr;  // the method processes called, in order
   // The held runs that re-schedule signals (held_wakes::run).
   const std::uint32_t* rescheduling = nullptr;
-  std::uint32_t n_updates = 0, n_calls = 0, n_rescheduling = 0;
+  std::uint32_t n_updates = 0;  // 0: the record holds no cycle (or its room is being rewritten)
+  std::uint32_t n_calls = 0, n_rescheduling = 0;
   std::uint32_t held_runs = 0;          // all its held runs
   std::uint32_t held_transactions = 0;  // the signals those re-schedule
   std::uint32_t events = 0;
   // The record taken in the cycle after it, the last time it was taken: the cycles of a
   // steady period follow each other, so that one is tried first.
   cycle_record* next = nullptr;
-  const signal_base* first = nullptr;  // the signal of updates[0]
-  std::uint32_t slot = 0;              // where it is kept
+  std::uint32_t slot = 0;  // where it is kept
   std::uint8_t way = 0;
-  bool valid = false;  // holds a cycle (false while its room is being rewritten)
 };
 
 // Records per signal that begins an update list, and when to pause recording.
@@ -109,8 +118,23 @@ public:
 
   // The update step of the current cycle's n updates (n > 0): every update applied. Returns
   // the record whose updates these are, or nullptr; then `images` holds the updates as a
-  // record keeps them, for the walk and for note_walked.
-  const cycle_record* update(signal_base* const* updates, std::size_t n);
+  // record keeps them, for the walk and for note_walked. In a steady period the cycle is the
+  // one that followed the cycle before last time: that record is compared first, here.
+  const cycle_record* update(signal_base* const* updates, std::size_t n) {
+    walked_slot_ = no_slot;
+    cycle_record* r = last_ != nullptr ? last_->next : nullptr;
+    if (r == nullptr || r->n_updates != n) return update_unpredicted(updates, n);
+    const std::uint64_t cycle = g_cycle;
+    const std::uintptr_t* expected = r->updates;
+    for (std::size_t k = 0; k < n; ++k) {
+      signal_base& s = *updates[k];
+      const std::uintptr_t image = update_image(s, s.update(cycle));
+      if (image != expected[k]) [[unlikely]]
+        return update_rest(updates, n, k, image, r, no_slot);
+    }
+    followed(*r);
+    return r;
+  }
   const std::uintptr_t* images() const { return actual_.data(); }
 
   // After a cycle walked from images(): keeps what it did, unless the room is used up.
@@ -121,21 +145,16 @@ public:
 private:
   static constexpr std::uint32_t no_slot = ~std::uint32_t{0};
   std::uint32_t slot_for(const signal_base& first);
-  // The record that followed the record of the cycle before, the last time that one was
-  // taken, if it may be this cycle's: the cycles of a steady period follow each other.
-  cycle_record* predicted(const signal_base& first, std::size_t n) const {
-    if (last_ == nullptr || last_cycle_ + 1 != g_cycle) return nullptr;
-    cycle_record* r = last_->next;
-    return r != nullptr && r->valid && r->n_updates == n && r->first == &first ? r : nullptr;
-  }
-  // The predicted record r is this cycle's (taken_now, knowing that r follows last_).
+  // The record that followed last time is this cycle's (taken_now, knowing that r follows last_).
   void followed(cycle_record& r) {
-    slots_[r.slot].last_used[r.way] = g_cycle;
-    slots_[r.slot].latest = r.way;
-    slots_[r.slot].misses = 0;
+    record_slot& rs = slots_[r.slot];
+    rs.last_used[r.way] = g_cycle;
+    rs.latest = r.way;
+    rs.misses = 0;
     last_ = &r;
     last_cycle_ = g_cycle;
   }
+  const cycle_record* update_unpredicted(signal_base* const* updates, std::size_t n);
   cycle_record* latest_of(std::uint32_t slot, std::size_t n);
   const cycle_record* update_rest(signal_base* const* updates, std::size_t n, std::size_t k, std::uintptr_t image,
                                   const cycle_record* tried, std::uint32_t slot);
@@ -148,17 +167,10 @@ private:
   std::unique_ptr<record_store<std::uint32_t>> id_store_;
   std::vector<std::uintptr_t> actual_;
   std::uint32_t walked_slot_ = no_slot;  // the slot of the cycle being walked
-  cycle_record* last_ = nullptr;         // the record of the cycle before, if it had one
+  // The record of the cycle before, if it had one (or of an earlier cycle when the ones since
+  // had no updates: the prediction is only tried, never trusted).
+  cycle_record* last_ = nullptr;
   std::uint64_t last_cycle_ = 0;
 };
-
-// A signal just updated, as a record keeps it: its address plus what its update step did.
-inline std::uintptr_t update_image(const signal_base& s, std::uint8_t applied) {
-  return reinterpret_cast<std::uintptr_t>(&s) | applied;
-}
-inline signal_base& image_signal(std::uintptr_t image) {
-  return *reinterpret_cast<signal_base*>(image & ~std::uintptr_t{3});
-}
-inline std::uint8_t image_kind(std::uintptr_t image) { return static_cast<std::uint8_t>(image & 3); }
 
 }  // namespace kernel::detail
