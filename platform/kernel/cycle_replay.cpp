@@ -118,9 +118,8 @@ void cycle_replay::taken_now(cycle_record& r) {
   rs.latest = r.way;
   rs.last_used[r.way] = g_cycle;
   rs.misses = 0;
-  if (last_ != nullptr && last_cycle_ + 1 == g_cycle) last_->next = &r;
+  if (last_ != nullptr) last_->next = &r;
   last_ = &r;
-  last_cycle_ = g_cycle;
 }
 
 void cycle_replay::note_walked(std::size_t n, const run_list& list, std::uint32_t events, const process_call* calls,
@@ -174,7 +173,6 @@ void cycle_replay::note_walked(std::size_t n, const run_list& list, std::uint32_
   }
   rs.last_used[w] = g_cycle;
   last_ = &rec;
-  last_cycle_ = g_cycle;
 }
 
 }  // namespace kernel::detail

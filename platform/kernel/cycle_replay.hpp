@@ -152,7 +152,6 @@ private:
     rs.latest = r.way;
     rs.misses = 0;
     last_ = &r;
-    last_cycle_ = g_cycle;
   }
   const cycle_record* update_unpredicted(signal_base* const* updates, std::size_t n);
   cycle_record* latest_of(std::uint32_t slot, std::size_t n);
@@ -170,7 +169,6 @@ private:
   // The record of the cycle before, if it had one (or of an earlier cycle when the ones since
   // had no updates: the prediction is only tried, never trusted).
   cycle_record* last_ = nullptr;
-  std::uint64_t last_cycle_ = 0;
 };
 
 }  // namespace kernel::detail
