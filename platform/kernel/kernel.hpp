@@ -45,11 +45,11 @@
 #include "int_file.hpp"
 #include "options.hpp"
 #include "process.hpp"
-#include "report.hpp"
+#include "report/report.hpp"
+#include "report/time.hpp"
 #include "scheduler.hpp"
 #include "signal.hpp"
 #include "signal_base.hpp"
-#include "time.hpp"
 #include "wait.hpp"
 
 // Defined by the design binary: builds the design (instances, signals, processes, files).

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/report.hpp"
+#include "report/report.hpp"
 #include "std/numeric_std_reference.hpp"
 #include "std_test_support.hpp"
 
