@@ -41,6 +41,8 @@
 //  - Fatal errors (report::fatal) end the program at once; every int_file write is flushed.
 #pragma once
 
+#include <string_view>
+
 #include "instance.hpp"
 #include "int_file.hpp"
 #include "options.hpp"
@@ -54,3 +56,6 @@
 
 // Defined by the design binary: builds the design (instances, signals, processes, files).
 void elaborate_design();
+// Defined by the design binary: the program's name in its messages when argv[0] gives none
+// (otherwise main() takes argv[0]'s last path component).
+std::string_view design_name();

@@ -10,7 +10,8 @@
 namespace report {
 
 namespace {
-settings g_settings;
+// Constant-initialised: a static initialiser of another file may configure it.
+constinit settings g_settings;
 const kernel::time_fs* g_now = nullptr;
 bool g_running = false;
 void (*g_exit_hook)(void*) = nullptr;
