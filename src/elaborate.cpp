@@ -1,12 +1,21 @@
 #include "elaborate.hpp"
 
+#include <string_view>
+
 #include "kernel/kernel.hpp"
 
-// The platform calls this once, after decoding its command line.
+namespace {
+// The top unit: its instance and the program take its name.
+constexpr std::string_view top_unit = "tb_fir_parallel";
+}  // namespace
+
+// The platform calls these: the name when the command line gives none, and the elaboration,
+// once, after decoding the command line.
+std::string_view design_name() { return top_unit; }
 void elaborate_design() { elaborate_tb_fir_parallel(tb_fir_parallel_generics{}); }
 
 tb_fir_parallel& elaborate_tb_fir_parallel(const tb_fir_parallel_generics& generics) {
-  kernel::instance& top = kernel::create_root("tb_fir_parallel", "tb_fir_parallel");
+  kernel::instance& top = kernel::create_root(top_unit, top_unit);
   tb_fir_parallel& tb = kernel::make_unit<tb_fir_parallel>(top, generics);
   bind_uut_fir_parallel(tb);
   return tb;

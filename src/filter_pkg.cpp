@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/report.hpp"
+#include "report/report.hpp"
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "kernel/report.hpp"
+#include "report/report.hpp"
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"

@@ -1,6 +1,6 @@
 #include "fir_stage.hpp"
 
-#include "kernel/report.hpp"
+#include "report/report.hpp"
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"

@@ -1,8 +1,8 @@
 #include "tb_fir_parallel.hpp"
 
 #include "filter_pkg.hpp"
-#include "kernel/report.hpp"
 #include "pck_fmt/pck_fmt.hpp"
+#include "report/report.hpp"
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"

@@ -1,6 +1,6 @@
 #include "instance.hpp"
 
-#include "report.hpp"
+#include "report/report.hpp"
 
 namespace kernel {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "report.hpp"
+#include "report/report.hpp"
 
 namespace kernel {
 

@@ -41,16 +41,21 @@
 //  - Fatal errors (report::fatal) end the program at once; every int_file write is flushed.
 #pragma once
 
+#include <string_view>
+
 #include "instance.hpp"
 #include "int_file.hpp"
 #include "options.hpp"
 #include "process.hpp"
-#include "report.hpp"
+#include "report/report.hpp"
+#include "report/time.hpp"
 #include "scheduler.hpp"
 #include "signal.hpp"
 #include "signal_base.hpp"
-#include "time.hpp"
 #include "wait.hpp"
 
 // Defined by the design binary: builds the design (instances, signals, processes, files).
 void elaborate_design();
+// Defined by the design binary: the program's name in its messages when argv[0] gives none
+// (otherwise main() takes argv[0]'s last path component).
+std::string_view design_name();

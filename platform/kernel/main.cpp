@@ -110,7 +110,7 @@ void open_closed_standard_streams() {
 
 void main_program(int argc, const char* const* argv) {
   report::settings settings = report::current_settings();
-  if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') settings.program_name = program_basename(argv[0]);
+  settings.program_name = argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? program_basename(argv[0]) : design_name();
   report::configure(settings);
   open_closed_standard_streams();
 

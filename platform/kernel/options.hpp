@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "report.hpp"
-#include "time.hpp"
+#include "report/report.hpp"
+#include "report/time.hpp"
 
 namespace kernel {
 

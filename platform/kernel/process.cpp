@@ -4,7 +4,7 @@
 #include <string>
 
 #include "instance.hpp"
-#include "report.hpp"
+#include "report/report.hpp"
 #include "scheduler.hpp"
 #include "scheduler_internal.hpp"
 #include "signal_base.hpp"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "report/time.hpp"
 #include "scheduler.hpp"
-#include "time.hpp"
 
 namespace kernel {
 

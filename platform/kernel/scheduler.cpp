@@ -11,7 +11,7 @@
 
 #include "cycle_replay.hpp"
 #include "held_wakes.hpp"
-#include "report.hpp"
+#include "report/report.hpp"
 #include "run_list.hpp"
 #include "scheduler_internal.hpp"
 #include "sensitivity.hpp"

@@ -22,7 +22,7 @@
 
 #include "instance.hpp"
 #include "process.hpp"
-#include "time.hpp"
+#include "report/time.hpp"
 
 namespace kernel {
 

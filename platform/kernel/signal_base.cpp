@@ -5,7 +5,7 @@
 
 #include "instance.hpp"
 #include "process.hpp"
-#include "report.hpp"
+#include "report/report.hpp"
 #include "scheduler.hpp"
 #include "scheduler_internal.hpp"
 #include "signal.hpp"

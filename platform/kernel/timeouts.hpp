@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "time.hpp"
+#include "report/time.hpp"
 
 namespace kernel {
 class thread_process;

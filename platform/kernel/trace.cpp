@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "report.hpp"
+#include "report/report.hpp"
 #include "std/logic_array.hpp"
 
 namespace kernel {

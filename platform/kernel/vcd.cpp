@@ -10,7 +10,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "report.hpp"
+#include "report/report.hpp"
 #include "std/logic_array.hpp"
 
 namespace kernel {

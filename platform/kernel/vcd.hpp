@@ -21,10 +21,10 @@
 
 #include "instance.hpp"
 #include "int_file.hpp"
+#include "report/time.hpp"
 #include "scheduler.hpp"
 #include "signal_base.hpp"
 #include "std/std_logic.hpp"
-#include "time.hpp"
 
 namespace kernel {
 

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "process.hpp"
+#include "report/time.hpp"
 #include "signal_base.hpp"
-#include "time.hpp"
 
 namespace kernel {
 

@@ -1,6 +1,6 @@
 #include "math_real.hpp"
 
-#include "kernel/report.hpp"
+#include "report/report.hpp"
 
 namespace math_real {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <type_traits>
 
-#include "kernel/report.hpp"
 #include "numeric_std_common.hpp"
 #include "numeric_std_reference.hpp"
+#include "report/report.hpp"
 
 namespace numeric_std::detail {
 

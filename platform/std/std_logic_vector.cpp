@@ -1,8 +1,8 @@
 // The vector operations of std_logic_1164: strength mapping, element-wise logic, concatenation.
 #include <string>
 
-#include "kernel/report.hpp"
 #include "logic_array.hpp"
+#include "report/report.hpp"
 
 namespace std_logic_1164 {
 

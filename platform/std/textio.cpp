@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "kernel/report.hpp"
+#include "report/report.hpp"
 
 namespace textio {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "fmt_test_support.hpp"
-#include "kernel/report.hpp"
 #include "pck_fmt/pck_fmt.hpp"
+#include "report/report.hpp"
 
 using namespace pck_fmt;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kernel/report.hpp"
+#include "report/report.hpp"
 #include "std/logic_array.hpp"
 
 namespace fixed_pt {

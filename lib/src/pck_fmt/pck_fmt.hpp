@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/time.hpp"
+#include "report/time.hpp"
 #include "std/logic_array.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kernel/report.hpp"
+#include "report/report.hpp"
 #include "std/std_logic.hpp"
 
 namespace pck_fmt::body {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/report.hpp"
 #include "pck_fmt/pck_fmt.hpp"
 #include "pck_fmt/pck_fmt_body.hpp"
+#include "report/report.hpp"
 
 namespace pck_fmt {
 

@@ -100,21 +100,21 @@ TEST_F(IntFileDeathTest, PartialTrailingRecordIsAFailedRead) {
   EXPECT_EQ(in.read(), 1);
   EXPECT_EQ(in.read(), 2);
   EXPECT_FALSE(in.end_of_file());
-  EXPECT_EXIT(in.read(), ::testing::ExitedWithCode(1), "^tb_fir_parallel:error: read_scalar failed\n$");
+  EXPECT_EXIT(in.read(), ::testing::ExitedWithCode(1), "^program:error: read_scalar failed\n$");
 }
 
 TEST_F(IntFileDeathTest, MissingFileIsAnOpenError) {
   kernel::int_file in;
   const std::string name = path("missing.dat");
   EXPECT_EXIT(in.open(name, kernel::file_mode::read), ::testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: open: cannot open file " + name + "\n$");
+              "^program:error: open: cannot open file " + name + "\n$");
 }
 
 TEST_F(IntFileDeathTest, DirectoryToReadIsAnOpenError) {
   kernel::int_file in;
   const std::string name = path("");
   EXPECT_EXIT(in.open(name, kernel::file_mode::read), ::testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: open: cannot open file " + name + "\n$");
+              "^program:error: open: cannot open file " + name + "\n$");
 }
 
 // A read that fails is an error naming the file and the reason, whether the end test or a
@@ -125,7 +125,7 @@ TEST_F(IntFileDeathTest, FailedReadIsAReadErrorNotTheEnd) {
   for (int k = 0; k < 20000; ++k) bytes.insert(bytes.end(), {static_cast<unsigned char>(k), 0, 0, 0});
   write_bytes("r.dat", bytes);
   const std::string name = path("r.dat");
-  const std::string message = "^tb_fir_parallel:error: read: cannot read file " + name + ": Is a directory\n$";
+  const std::string message = "^program:error: read: cannot read file " + name + ": Is a directory\n$";
   const struct {
     const char* name;
     int records_before;
@@ -176,7 +176,7 @@ TEST_F(IntFileDeathTest, ReservedFileIsRefusedByAnyName) {
   for (const auto& [name, mode] : cases) {
     kernel::int_file f;
     EXPECT_EXIT(f.open(name, mode), ::testing::ExitedWithCode(1),
-                "^tb_fir_parallel:error: the dump is the same file as " + name + ", which the design opens\n$");
+                "^program:error: the dump is the same file as " + name + ", which the design opens\n$");
     EXPECT_EQ(read_bytes("r.dat"), (std::vector<unsigned char>{1, 0, 0, 0})) << name;
   }
   kernel::int_file other;

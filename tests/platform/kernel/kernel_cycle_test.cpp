@@ -89,8 +89,8 @@ TEST_F(KernelDeathTest, DeltaLimitExceededIsFatal) {
   kernel::run_limits l;
   l.max_deltas = 4;
   EXPECT_EXIT(kernel::run(l), ::testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: delta cycle limit 4 exceeded at 10ns\n"
-              "tb_fir_parallel:error: simulation failed\n$");
+              "^program:error: delta cycle limit 4 exceeded at 10ns\n"
+              "program:error: simulation failed\n$");
 }
 
 TEST_F(KernelDeathTest, ZeroDelayLoopHitsTheDefaultLimit) {
@@ -265,8 +265,8 @@ TEST_F(KernelDeathTest, FatalErrorWhileRunningAddsSimulationFailed) {
   };
   kernel::make_unit<unit>(*top);
   EXPECT_EXIT(kernel::run(), ::testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: bound check failure at ../../../src/some_unit:95\n"
-              "tb_fir_parallel:error: simulation failed\n$");
+              "^program:error: bound check failure at ../../../src/some_unit:95\n"
+              "program:error: simulation failed\n$");
 }
 
 TEST_F(KernelDeathTest, SecondDriverIsFatal) {

@@ -225,8 +225,7 @@ using KernelDeathTest = KernelTest;
 TEST_F(KernelDeathTest, LastValueOfASignalThatDroppedItIsFatal) {
   kernel::signal<logic_array> s(*top, "v", logic_array::downto(3, 0, '0'_sl));
   s.drop_last_value();
-  EXPECT_EXIT(s.last_value(), ::testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: signal /top:v keeps no last value\n$");
+  EXPECT_EXIT(s.last_value(), ::testing::ExitedWithCode(1), "^program:error: signal /top:v keeps no last value\n$");
   kernel::run();
   kernel::signal<logic_array> late(*top, "late", logic_array::downto(3, 0, '0'_sl));
   EXPECT_EXIT(late.drop_last_value(), ::testing::ExitedWithCode(1),
@@ -236,7 +235,7 @@ TEST_F(KernelDeathTest, LastValueOfASignalThatDroppedItIsFatal) {
 TEST_F(KernelDeathTest, ArrayAssignmentOfAnotherLengthIsFatal) {
   kernel::signal<logic_array> s(*top, "v", logic_array::downto(3, 0, '0'_sl));
   EXPECT_EXIT(s.assign(logic_array::downto(4, 0, '0'_sl)), ::testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: length mismatch in assignment to signal /top:v: 5 elements for 4\n$");
+              "^program:error: length mismatch in assignment to signal /top:v: 5 elements for 4\n$");
 }
 
 // An instantiating unit with a '0' signal and a unit whose out port is that signal.

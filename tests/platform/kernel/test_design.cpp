@@ -98,6 +98,8 @@ struct copy_unit {
 
 }  // namespace
 
+std::string_view design_name() { return "kernel_test_design"; }
+
 void elaborate_design() {
   const char* which_env = std::getenv("KERNEL_TEST_DESIGN");
   const std::string_view which = which_env ? which_env : "clock";

@@ -51,8 +51,7 @@ TEST(MathRealIntPow, PowersThatFit) {
 }
 
 TEST(MathRealIntPowDeathTest, ResultsThatDoNotFitAreFatal) {
-  EXPECT_EXIT(math_real::int_pow2(31), testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: overflow in exponentiation\n$");
+  EXPECT_EXIT(math_real::int_pow2(31), testing::ExitedWithCode(1), "^program:error: overflow in exponentiation\n$");
   EXPECT_EXIT(math_real::int_pow(2, 31), testing::ExitedWithCode(1), "overflow in exponentiation");
   EXPECT_EXIT(math_real::int_pow(10, 10), testing::ExitedWithCode(1), "overflow in exponentiation");
   EXPECT_EXIT(math_real::int_pow(-2, 32), testing::ExitedWithCode(1), "overflow in exponentiation");

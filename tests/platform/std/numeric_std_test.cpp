@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/report.hpp"
+#include "report/report.hpp"
 #include "std/numeric_std_reference.hpp"
 #include "std_test_support.hpp"
 
@@ -351,9 +351,8 @@ TEST(NumericStdConvert, ToIntegerOfMetavalueOrNullWarnsAndGivesZero) {
 }
 
 TEST(NumericStdConvertDeathTest, ToIntegerOutsideTheResultTypeIsARangeFailure) {
-  EXPECT_EXIT(
-      to_integer(U(std::string(32, '1'))), testing::ExitedWithCode(1),
-      "^tb_fir_parallel:error: range failure: to_integer: value 4294967295 outside natural range 0 to 2147483647\n$");
+  EXPECT_EXIT(to_integer(U(std::string(32, '1'))), testing::ExitedWithCode(1),
+              "^program:error: range failure: to_integer: value 4294967295 outside natural range 0 to 2147483647\n$");
   EXPECT_EXIT(to_integer(S(then("01", 31, '0'))), testing::ExitedWithCode(1),
               "range failure: to_integer: value 2147483648 outside integer range");
   EXPECT_EXIT(reference::to_integer(S(then("10", 31, '1'))), testing::ExitedWithCode(1),
@@ -423,7 +422,7 @@ TEST(NumericStdConvert, ToSignedAndToUnsignedKeepTheLowBits) {
 
 TEST(NumericStdConvertDeathTest, NegativeNaturalIsARangeFailure) {
   EXPECT_EXIT(to_unsigned(-1, 4), testing::ExitedWithCode(1),
-              "^tb_fir_parallel:error: range failure: value -1 outside natural range 0 to 2147483647\n$");
+              "^program:error: range failure: value -1 outside natural range 0 to 2147483647\n$");
   EXPECT_EXIT(to_signed(1, -2), testing::ExitedWithCode(1), "value -2 outside natural range");
   EXPECT_EXIT(resize(U("1"), -1), testing::ExitedWithCode(1), "value -1 outside natural range");
 }

@@ -136,7 +136,7 @@ TEST(TextioFile, OutputIsTheStandardOutput) {
 TEST(TextioFileDeathTest, WritelineToAClosedFileIsFatal) {
   text_file f;
   line l = "lost";
-  EXPECT_EXIT(writeline(f, l), testing::ExitedWithCode(1), "^tb_fir_parallel:error: writeline: file not open\n$");
+  EXPECT_EXIT(writeline(f, l), testing::ExitedWithCode(1), "^program:error: writeline: file not open\n$");
 }
 
 TEST(TextioPackage, InitSetsItsFlag) {

@@ -20,7 +20,9 @@ std::string_view severity_name(severity s);
 enum class stop_level : unsigned char { note, warning, error, failure, none };
 
 struct settings {
-  std::string_view program_name = "tb_fir_parallel";
+  // The program's main() sets it (from argv[0], or the design's name); a program that does
+  // not, such as a test, reports under this neutral one.
+  std::string_view program_name = "program";
   stop_level level = stop_level::failure;
   bool expect_failure = false;
 };

@@ -7,25 +7,11 @@
 #include <iostream>
 #include <string>
 
-namespace kernel {
-
-std::string time_image(time_fs t) {
-  static constexpr struct {
-    time_fs unit;
-    const char* name;
-  } units[] = {{ms, "ms"}, {us, "us"}, {ns, "ns"}, {ps, "ps"}, {fs, "fs"}};
-  for (const auto& u : units) {
-    if (t % u.unit == 0) return std::to_string(t / u.unit) + u.name;
-  }
-  return std::to_string(t) + "fs";
-}
-
-}  // namespace kernel
-
 namespace report {
 
 namespace {
-settings g_settings;
+// Constant-initialised: a static initialiser of another file may configure it.
+constinit settings g_settings;
 const kernel::time_fs* g_now = nullptr;
 bool g_running = false;
 void (*g_exit_hook)(void*) = nullptr;
