@@ -23,4 +23,18 @@ instance* instance::find_child(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+std::unique_ptr<instance> g_root;
+}  // namespace
+
+instance& create_root(std::string_view name, std::string_view unit) {
+  if (g_root) report::fatal("the design has a top instance already");
+  g_root = std::make_unique<instance>(name, unit, nullptr);
+  return *g_root;
+}
+
+instance* root() { return g_root.get(); }
+
+void detail::reset_root() { g_root.reset(); }
+
 }  // namespace kernel

@@ -52,4 +52,9 @@ instance& create_root(std::string_view name, std::string_view unit);
 // The top instance, or nullptr before create_root.
 instance* root();
 
+namespace detail {
+// Destroys the tree (kernel::reset, after the units and before the signals).
+void reset_root();
+}  // namespace detail
+
 }  // namespace kernel

@@ -29,7 +29,6 @@ struct state {
   std::vector<std::unique_ptr<process_base>> processes;
   std::vector<signal_base*> signals;  // declared ones, in declaration order
   std::vector<std::pair<void*, void (*)(void*)>> units;
-  std::unique_ptr<instance> root;
   observer* obs = nullptr;
   statistics counters;
 
@@ -317,14 +316,6 @@ thread_process& add_thread(instance& owner, std::string_view name, task body) {
 
 // ---- The interface --------------------------------------------------------------------------
 
-instance& create_root(std::string_view name, std::string_view unit) {
-  if (g.root) report::fatal("the design has a top instance already");
-  g.root = std::make_unique<instance>(name, unit, nullptr);
-  return *g.root;
-}
-
-instance* root() { return g.root.get(); }
-
 time_fs now() { return g.now; }
 std::uint64_t delta() { return g.delta; }
 bool initialised() { return g.initialised; }
@@ -354,7 +345,7 @@ void reset() {
   g.processes.clear();  // destroys the coroutine frames first: they may refer to units
   for (auto it = g.units.rbegin(); it != g.units.rend(); ++it) it->second(it->first);
   g.units.clear();
-  g.root.reset();
+  detail::reset_root();
   g.signals.clear();
   g.table.clear();
   g.timeouts.clear();
