@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunCaseTest,
     ::testing::Values(
         run_case{"StopTime", "clock", "", "--stop-time=100ns", 0, ""},
+        run_case{"StopTimeAsNextArgument", "clock", "", "--stop-time 100ns", 0, ""},
+        run_case{"StopTimeByPrefix", "clock", "", "--stop-t=100ns --stop-l error", 0, ""},
         run_case{"StopTimeExpectingFailure", "clock", "", "--stop-time=100ns --expect-failure", 1, ""},
         run_case{"NothingLeftToDo", "quiet", "", "", 0, ""},
         run_case{"ErrorBelowDefaultStopLevel", "report", "", "--stop-time=50ns", 0, boom},
@@ -120,6 +122,10 @@ TEST_F(CliTest, BadOptionExitsWithTwoBeforeElaborating) {
       {"--stop-time=5", "invalid value '5' for option '--stop-time'"},
       {"--stop-level=fatal", "invalid value 'fatal' for option '--stop-level'"},
       {"--max-deltas=many", "invalid value 'many' for option '--max-deltas'"},
+      {"--st=5ns", "unknown option '--st=5ns'"},
+      {"--max-deltas", "option '--max-deltas' needs a value"},
+      {"--stop-level error extra", "unexpected argument 'extra'"},
+      {"-x", "unknown option '-x'"},
   };
   for (const auto& [arg, message] : cases) {
     const outcome o = run("clock", std::string("--stop-time=1ns ") + arg);
