@@ -70,7 +70,7 @@ std::vector<path_case> cases() {
 class ReusePaths : public ::testing::TestWithParam<path_case> {};
 
 e2e::run_result run_binary(const std::filesystem::path& binary, const path_case& pc) {
-  e2e::scratch_dir dir;
+  test_support::scratch_dir dir;
   e2e::write_file(dir.path() / "wav_in.dat", e2e::records_to_bytes(pc.input) + pc.extra_input);
   return e2e::run_in(dir.path(), binary.string(), pc.args);
 }
@@ -78,7 +78,7 @@ e2e::run_result run_binary(const std::filesystem::path& binary, const path_case&
 TEST_P(ReusePaths, GiveTheSameOutputsAsRecomputingEverything) {
   const path_case& pc = GetParam();
   // Both binaries run under the same name, since fatal lines start with the program name.
-  e2e::scratch_dir bin;
+  test_support::scratch_dir bin;
   const std::filesystem::path plain = bin.path() / "tb_fir_parallel";
   std::filesystem::create_symlink(TB_FIR_PARALLEL_PLAIN_BINARY, plain);
 

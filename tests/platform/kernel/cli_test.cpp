@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,14 +34,6 @@ std::string slurp(const fs::path& p) {
 
 class CliTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kernel_cli_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // Runs the design binary in dir with the environment settings env ("A=1 B=2"), its
   // standard output going to the file stdout_to.
   outcome run(const std::string& design, const std::string& args, const std::string& env = "",
@@ -58,7 +52,8 @@ protected:
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
-  fs::path dir;
+  test_support::scratch_dir scratch{"kernel_cli"};
+  const fs::path& dir = scratch.path();
 };
 
 struct run_case {
