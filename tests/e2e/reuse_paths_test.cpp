@@ -93,6 +93,8 @@ TEST_P(ReusePaths, GiveTheSameOutputsAsRecomputingEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReusePaths, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<path_case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<path_case>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 }  // namespace

@@ -142,7 +142,9 @@ TEST_P(FirParallelOutputs, EveryValidEdgeMatchesTheIntegerModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, FirParallelOutputs, testing::ValuesIn(filter_cases),
-                         [](const testing::TestParamInfo<filter_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<filter_case>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // A gap in in_valid freezes the partial sums while the product registers go on loading.
 TEST_F(FirParallelTest, ValidGapFreezesThePartialSums) {

@@ -201,9 +201,9 @@ TEST_P(FirStageLatency, SampleToSum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, FirStageLatency, testing::ValuesIn(latency_cases),
-                         [](const testing::TestParamInfo<latency_case>& info) {
+                         [](const testing::TestParamInfo<latency_case>& param_info) {
                            std::string n;
-                           for (const char* p = info.param.name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
+                           for (const char* p = param_info.param.name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
                            return n;
                          });
 
@@ -406,7 +406,9 @@ TEST_P(FirStageFormats, SampleAndSumMatchTheIntegerModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, FirStageFormats, testing::ValuesIn(format_cases),
-                         [](const testing::TestParamInfo<format_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<format_case>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // The stage's own modes narrow only its output sum: 1.5 saturates to the largest (16, 0)
 // value, while with none and none it keeps its sign and fraction bits (0.5).

@@ -107,8 +107,8 @@ TEST_P(TbFirParallelSmall, RunsToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, TbFirParallelSmall, testing::Values(small_filter{2, {0, 0}}, small_filter{3, {0, 4096, 0}}),
-                         [](const testing::TestParamInfo<small_filter>& info) {
-                           return std::to_string(info.param.ntaps) + "_taps";
+                         [](const testing::TestParamInfo<small_filter>& param_info) {
+                           return std::to_string(param_info.param.ntaps) + "_taps";
                          });
 
 // The coefficient design stops first: no taps to compute.

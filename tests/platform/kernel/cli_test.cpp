@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"BoundCheckFailure", "bound", "", "", 1,
                  program + ":error: bound check failure at ../../../src/test_unit:42\n" + sim_failed},
         run_case{"ElaborationOnly", "clock", "", "--elab-only", 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(CliTest, BadOptionExitsWithTwoBeforeElaborating) {
   const std::pair<const char*, const char*> cases[] = {

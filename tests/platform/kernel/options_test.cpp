@@ -111,9 +111,14 @@ struct form_case {
   void (*expected)(kernel::options&);  // sets the fields that differ from the defaults
 };
 
-void PrintTo(const form_case& c, std::ostream* os) {
-  for (const char* a : c.args) *os << a << ' ';
+// The arguments as typed on a command line, an empty one as ''.
+std::string command_line(const std::vector<const char*>& args) {
+  std::string text;
+  for (const char* a : args) text.append(text.empty() ? "" : " ").append(*a ? a : "''");
+  return text;
 }
+
+void PrintTo(const form_case& c, std::ostream* os) { *os << command_line(c.args); }
 
 constexpr time_fs ns = kernel::ns;
 
@@ -173,9 +178,7 @@ struct bad_args_case {
   const char* error;
 };
 
-void PrintTo(const bad_args_case& c, std::ostream* os) {
-  for (const char* a : c.args) *os << a << ' ';
-}
+void PrintTo(const bad_args_case& c, std::ostream* os) { *os << command_line(c.args); }
 
 class BadArgumentsTest : public ::testing::TestWithParam<bad_args_case> {};
 

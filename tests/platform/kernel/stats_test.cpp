@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "clock",
                                   {"--stats", "--elab-only"},
                                   {{"time steps", "0"}, {"delta cycles", "0"}, {"process runs", "0"}, {"events", "0"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_P(StatisticsCounts, MatchTheRun) {
   const counts_case& c = GetParam();
