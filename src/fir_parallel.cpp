@@ -6,9 +6,11 @@
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"
+#include "unit_support.hpp"
 
 using fixed_pt::sfixed_t;
 using std_logic_1164::std_ulogic;
+using unit_support::all_u;
 
 namespace {
 
@@ -20,10 +22,6 @@ constexpr int line_first_stage_x_out = 141;
 constexpr int line_gen_stages_configured = 146;
 
 constexpr const char* generate_block = "generate";
-
-sfixed_t all_u(const sfixed_t& proto) {
-  return sfixed_t(proto.high(), std_logic_1164::direction::downto, proto.low(), std_ulogic::U);
-}
 
 [[noreturn]] void block_already_configured(int line) {
   report::fatal(std::string("block already configured at ") + source_unit + ":" + std::to_string(line));

@@ -7,12 +7,14 @@
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"
 #include "std/textio.hpp"
+#include "unit_support.hpp"
 
 using fixed_pt::sfixed_array_t;
 using fixed_pt::sfixed_t;
 using std_logic_1164::direction;
 using std_logic_1164::operator""_sl;
 using std_logic_1164::std_ulogic;
+using unit_support::all_u;
 
 namespace {
 
@@ -28,11 +30,6 @@ constexpr const char* output_file = "wav_out.dat";
 // The low-pass design of the testbench: cutoff and gain.
 constexpr double lowpass_cutoff = 0.125;
 constexpr double lowpass_gain = 0.125;
-
-sfixed_t all_u(int nbits, int nbits_int) {
-  const sfixed_t proto = fixed_pt::sproto(nbits, nbits_int);
-  return sfixed_t(proto.high(), std_logic_1164::direction::downto, proto.low(), std_ulogic::U);
-}
 
 bool same_shape(const sfixed_array_t& a, const sfixed_array_t& b) {
   return a.row_length() == b.row_length() && a.col_length() == b.col_length();
@@ -87,8 +84,8 @@ void tb_fir_parallel::create_signals() {
   clk.declare(inst_, "clk", '0'_sl);
   srst.declare(inst_, "srst", '1'_sl);
   in_valid.declare(inst_, "in_valid", '0'_sl);
-  x_in.declare(inst_, "x_in", all_u(g.nbits_in, g.nbits_in_int));
-  y_out.declare(inst_, "y_out", all_u(g.nbits_out, g.nbits_out_int));
+  x_in.declare(inst_, "x_in", all_u(fixed_pt::sproto(g.nbits_in, g.nbits_in_int)));
+  y_out.declare(inst_, "y_out", all_u(fixed_pt::sproto(g.nbits_out, g.nbits_out_int)));
   out_valid.declare(inst_, "out_valid", '0'_sl);
   fileout_enable.declare(inst_, "fileout_enable", '1'_sl);
 

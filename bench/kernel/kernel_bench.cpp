@@ -11,27 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "counting_new.hpp"
 #include "kernel/kernel.hpp"
 
-namespace {
-std::size_t g_allocations = 0;
-}
-
-// malloc/free behind the replaced operators; the compiler's new/free pairing check does not
-// apply to a replacement.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 using namespace std_logic_1164;
 
@@ -146,12 +128,12 @@ void run_design(benchmark::State& state, A&&... args) {
   kernel::run(limits);
 
   const kernel::statistics before = kernel::stats();
-  const std::size_t allocations_before = g_allocations;
+  const std::uint64_t allocations_before = bench_support::allocations();
   for (auto _ : state) {
     *limits.stop_time += period;
     kernel::run(limits);
   }
-  const std::size_t allocations = g_allocations - allocations_before;
+  const std::uint64_t allocations = bench_support::allocations() - allocations_before;
   const kernel::statistics& after = kernel::stats();
   const auto rate = benchmark::Counter::kIsRate;
   state.counters["delta_cycles/s"] = benchmark::Counter(double(after.delta_cycles - before.delta_cycles), rate);

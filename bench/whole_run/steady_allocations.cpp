@@ -5,33 +5,17 @@
 //   steady_allocations [clocks per stretch]      (default 20000)
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <random>
 #include <string>
 
+#include "counting_new.hpp"
 #include "elaborate.hpp"
 #include "kernel/kernel.hpp"
-
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
   const long clocks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20000;
@@ -58,10 +42,10 @@ int main(int argc, char** argv) {
   kernel::run({t, 5000});
   std::uint64_t counts[2];
   for (std::uint64_t& count : counts) {
-    const std::uint64_t before = g_allocations.load();
+    const std::uint64_t before = bench_support::allocations();
     t += clocks * period;
     kernel::run({t, 5000});
-    count = g_allocations.load() - before;
+    count = bench_support::allocations() - before;
   }
   std::printf("heap allocations over two stretches of %ld clocks after %ld clocks: %llu, %llu\n", clocks, warm_up,
               static_cast<unsigned long long>(counts[0]), static_cast<unsigned long long>(counts[1]));

@@ -1,9 +1,11 @@
 #include "options.hpp"
 
+#include <getopt.h>
+
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <limits>
-
 
 namespace kernel {
 
@@ -48,61 +50,88 @@ std::string quoted(std::string_view s) {
   return q;
 }
 
-// One "--name=value" or "--name" argument.
-bool parse_one(std::string_view arg, options& out, std::string& error) {
-  const std::size_t eq = arg.find('=');
-  const std::string_view name = arg.substr(0, eq);
-  const bool has_value = eq != std::string_view::npos;
-  const std::string_view value = has_value ? arg.substr(eq + 1) : std::string_view();
+// The long options in the order of the help text; val is the option's index in the table
+// plus one (never 0, '?' or ':', which getopt_long returns for itself).
+enum option_id : int {
+  opt_stop_time = 1,
+  opt_stop_level,
+  opt_max_deltas,
+  opt_expect_failure,
+  opt_elab_only,
+  opt_help,
+  opt_vcd,
+  opt_hierarchy,
+  opt_trace_signals,
+  opt_trace_processes,
+  opt_stats,
+};
 
-  const auto need_value = [&]() {
-    if (!has_value) error = "option " + quoted(name) + " needs a value";
-    return has_value;
-  };
-  const auto bad_value = [&]() {
-    error = "invalid value " + quoted(value) + " for option " + quoted(name);
-    return false;
-  };
-  const auto flag = [&](bool& field) {
-    if (has_value) {
-      error = "option " + quoted(name) + " takes no value";
-      return false;
+constexpr ::option long_options[] = {
+    {"stop-time", required_argument, nullptr, opt_stop_time},
+    {"stop-level", required_argument, nullptr, opt_stop_level},
+    {"max-deltas", required_argument, nullptr, opt_max_deltas},
+    {"expect-failure", no_argument, nullptr, opt_expect_failure},
+    {"elab-only", no_argument, nullptr, opt_elab_only},
+    {"help", no_argument, nullptr, opt_help},
+    {"vcd", required_argument, nullptr, opt_vcd},
+    {"hierarchy", no_argument, nullptr, opt_hierarchy},
+    {"trace-signals", no_argument, nullptr, opt_trace_signals},
+    {"trace-processes", no_argument, nullptr, opt_trace_processes},
+    {"stats", no_argument, nullptr, opt_stats},
+    {nullptr, 0, nullptr, 0},
+};
+constexpr std::size_t n_long_options = std::size(long_options) - 1;
+
+constexpr bool vals_are_positions() {
+  for (std::size_t k = 0; k < n_long_options; ++k)
+    if (long_options[k].val != static_cast<int>(k) + 1) return false;
+  return long_options[n_long_options].name == nullptr;
+}
+static_assert(vals_are_positions(), "every option's val is its position in the table plus one");
+
+// "--name" of the option getopt_long reported as val.
+std::string full_name(int val) {
+  if (val < 1 || static_cast<std::size_t>(val) > n_long_options) return "--?";
+  return std::string("--") + long_options[val - 1].name;
+}
+
+// The value of option val, checked; false with error set when it is not one the option takes.
+bool take_value(int val, std::string_view value, options& out, std::string& error) {
+  bool ok = true;
+  switch (val) {
+    case opt_stop_time:
+      out.stop_time = parse_time(value);
+      ok = out.stop_time.has_value();
+      break;
+    case opt_stop_level: ok = parse_stop_level(value, out.stop_level); break;
+    case opt_max_deltas: {
+      std::uint64_t n = 0;
+      ok = parse_count(value, n) && n != 0;
+      if (ok) out.max_deltas = n;
+      break;
     }
-    field = true;
-    return true;
-  };
+    case opt_vcd:
+      ok = !value.empty();
+      if (ok) out.vcd_file = std::string(value);
+      break;
+    default: break;
+  }
+  if (!ok) error = "invalid value " + quoted(value) + " for option " + quoted(full_name(val));
+  return ok;
+}
 
-  if (name == "--stop-time") {
-    if (!need_value()) return false;
-    out.stop_time = parse_time(value);
-    return out.stop_time ? true : bad_value();
+// The flag field of a no-value option, or nullptr for an option with a value.
+bool* flag_of(int val, options& out) {
+  switch (val) {
+    case opt_expect_failure: return &out.expect_failure;
+    case opt_elab_only: return &out.elab_only;
+    case opt_help: return &out.help;
+    case opt_hierarchy: return &out.hierarchy;
+    case opt_trace_signals: return &out.trace_signals;
+    case opt_trace_processes: return &out.trace_processes;
+    case opt_stats: return &out.stats;
+    default: return nullptr;
   }
-  if (name == "--stop-level") {
-    if (!need_value()) return false;
-    return parse_stop_level(value, out.stop_level) ? true : bad_value();
-  }
-  if (name == "--max-deltas") {
-    if (!need_value()) return false;
-    std::uint64_t n = 0;
-    if (!parse_count(value, n) || n == 0) return bad_value();
-    out.max_deltas = n;
-    return true;
-  }
-  if (name == "--expect-failure") return flag(out.expect_failure);
-  if (name == "--elab-only") return flag(out.elab_only);
-  if (name == "--help") return flag(out.help);
-  if (name == "--vcd") {
-    if (!need_value()) return false;
-    if (value.empty()) return bad_value();
-    out.vcd_file = std::string(value);
-    return true;
-  }
-  if (name == "--hierarchy") return flag(out.hierarchy);
-  if (name == "--trace-signals") return flag(out.trace_signals);
-  if (name == "--trace-processes") return flag(out.trace_processes);
-  if (name == "--stats") return flag(out.stats);
-  error = (arg.size() > 1 && arg[0] == '-') ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
-  return false;
 }
 
 }  // namespace
@@ -126,10 +155,41 @@ std::optional<time_fs> parse_time(std::string_view text) {
 }
 
 bool parse_options(int argc, const char* const* argv, options& out, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    if (!parse_one(argv[i], out, error)) return false;
+  // getopt_long keeps its state in globals: optind = 0 makes it start afresh on every call.
+  // "+" stops at the first argument that is not an option instead of moving it to the end
+  // (so argv is never reordered and what follows it is never taken as an option); ":" returns
+  // ':' for a missing value. opterr = 0: only our own messages are printed.
+  optind = 0;
+  opterr = 0;
+  char* const* args = const_cast<char* const*>(argv);  // read only under "+": nothing is permuted
+  for (;;) {
+    const int at = optind == 0 ? 1 : optind;  // the argument getopt_long is about to read
+    const int val = ::getopt_long(argc, args, "+:", long_options, nullptr);
+    if (val == -1) {
+      if (at >= argc) return true;
+      // "--" or the first argument that is not an option: the program takes no operands.
+      const std::string_view arg = argv[at];
+      error = arg == "--" ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
+      return false;
+    }
+    if (val == ':') {
+      error = "option " + quoted(full_name(optopt)) + " needs a value";
+      return false;
+    }
+    if (val == '?') {
+      // A value given to an option that takes none names the option; anything else (a name
+      // that begins no option or several, a short option: there are none) is unknown as typed.
+      const std::string_view arg = argv[at];
+      const bool named = optopt != 0 && arg.substr(0, 2) == "--";
+      error = named ? "option " + quoted(full_name(optopt)) + " takes no value" : "unknown option " + quoted(arg);
+      return false;
+    }
+    if (bool* flag = flag_of(val, out)) {
+      *flag = true;
+    } else if (!take_value(val, optarg == nullptr ? std::string_view() : std::string_view(optarg), out, error)) {
+      return false;
+    }
   }
-  return true;
 }
 
 std::string usage(std::string_view program) {

@@ -49,7 +49,7 @@ std::optional<records> window_summing_to(std::int64_t bound) {
 
 class TbFirParallelBounds : public testing::TestWithParam<std::int32_t> {
 protected:
-  e2e::scratch_dir dir_;
+  test_support::scratch_dir dir_;
 };
 
 TEST_P(TbFirParallelBounds, LastOutputOnTheBound) {
@@ -74,7 +74,7 @@ TEST_P(TbFirParallelBounds, LastOutputOnTheBound) {
     const std::string at = ":@" + std::to_string(80 + 10 * k) + "ns" + metavalue_warning;
     EXPECT_TRUE(lines[k].ends_with(at)) << lines[k];
   }
-  EXPECT_EQ(lines.back(), "tb_fir_parallel:173:16:@" + stop + ":(assertion error): Test finished");
+  EXPECT_EQ(lines.back(), test_support::assertion_line("tb_fir_parallel", 173, 16, stop, "error", "Test finished"));
 }
 
 INSTANTIATE_TEST_SUITE_P(FullScale, TbFirParallelBounds, testing::Values(32767, -32768),

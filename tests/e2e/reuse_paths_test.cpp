@@ -90,7 +90,7 @@ struct outputs {
 };
 
 outputs run_binary(const std::filesystem::path& binary, const path_case& pc) {
-  e2e::scratch_dir dir;
+  test_support::scratch_dir dir;
   e2e::write_file(dir.path() / "wav_in.dat", e2e::records_to_bytes(pc.input) + pc.extra_input);
   outputs o{e2e::run_in(dir.path(), binary.string(), pc.args), {}};
   if (std::filesystem::exists(dir.path() / "dump.vcd")) o.dump = e2e::read_file(dir.path() / "dump.vcd");
@@ -100,7 +100,7 @@ outputs run_binary(const std::filesystem::path& binary, const path_case& pc) {
 TEST_P(ReusePaths, GiveTheSameOutputsAsRecomputingEverything) {
   const path_case& pc = GetParam();
   // Both binaries run under the same name, since fatal lines start with the program name.
-  e2e::scratch_dir bin;
+  test_support::scratch_dir bin;
   const std::filesystem::path plain = bin.path() / "tb_fir_parallel";
   std::filesystem::create_symlink(TB_FIR_PARALLEL_PLAIN_BINARY, plain);
 
@@ -120,6 +120,8 @@ TEST_P(ReusePaths, GiveTheSameOutputsAsRecomputingEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ReusePaths, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<path_case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<path_case>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace e2e {
 
 struct run_result {
@@ -55,26 +57,6 @@ inline std::vector<std::int32_t> bytes_to_records(const std::string& bytes) {
   }
   return records;
 }
-
-// A temporary folder removed at the end of the test.
-class scratch_dir {
-public:
-  scratch_dir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fir_e2e_XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path_ = tmpl;
-  }
-  ~scratch_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  scratch_dir(const scratch_dir&) = delete;
-  scratch_dir& operator=(const scratch_dir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
 
 // Runs binary with args in dir; stdout and stderr go to files there, read back afterwards.
 // before_exec, when given, runs in the child just before the binary starts (to close standard

@@ -111,7 +111,7 @@ std::vector<report_line> expected_reports(const records& input) {
 }
 
 std::string finished_line(std::int64_t fs) {
-  return "tb_fir_parallel:173:16:@" + time_image(fs) + ":(assertion error): Test finished";
+  return test_support::assertion_line("tb_fir_parallel", 173, 16, time_image(fs), "error", "Test finished");
 }
 
 class TbFirParallelRun : public testing::Test {
@@ -146,7 +146,7 @@ protected:
     EXPECT_NE(r.err.find(finished_line((260 + 10 * static_cast<std::int64_t>(input.size())) * ns)), std::string::npos);
   }
 
-  e2e::scratch_dir dir_;
+  test_support::scratch_dir dir_;
 };
 
 // A deterministic spread of 16-bit values.
@@ -308,7 +308,7 @@ TEST_F(TbFirParallelRun, ClosedStandardStreamsStayOutOfTheFiles) {
   const records want = fir_reference::run(input, fir_reference::lowpass_33());
   const std::vector<std::vector<int>> closed = {{0, 2}, {2}, {1}, {0, 1, 2}};
   for (const std::vector<int>& fds : closed) {
-    e2e::scratch_dir dir;
+    test_support::scratch_dir dir;
     e2e::write_file(dir.path() / "wav_in.dat", e2e::records_to_bytes(input));
     const e2e::run_result r = e2e::run_in(dir.path(), TB_FIR_PARALLEL_BINARY, {stop_at_end(input.size())}, [&fds] {
       for (int fd : fds) close(fd);

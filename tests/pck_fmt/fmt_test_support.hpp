@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pck_fmt/pck_fmt.hpp"
+#include "test_support.hpp"
 
 namespace fmt_test {
 
@@ -71,18 +72,13 @@ inline printed print_list(std::string initial_line, std::string_view format, con
   return {out.records(), l};
 }
 
-// The regular expression of a bound-check stop of the package body at a line.
-inline std::string body_stop(int line) {
-  return "bound check failure at \\.\\./\\.\\./\\.\\./lib/src/pck_fmt/PCK_FMT_BODY:" + std::to_string(line);
-}
+// The unit the package body's bound-check stops name, and the regular expression of such a
+// stop at a line.
+inline constexpr std::string_view body_path = "../../../lib/src/pck_fmt/PCK_FMT_BODY";
+inline std::string body_stop(int line) { return test_support::bound_stop_regex(body_path, line); }
 
 inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-// head followed by n copies of c, e.g. "1" and 31 '0'.
-inline std::string then(std::string_view head, std::size_t n, char c) {
-  std::string text(head);
-  text.append(n, c);
-  return text;
-}
+using test_support::then;
 
 }  // namespace fmt_test

@@ -191,7 +191,7 @@ bool is_defined_stop(const std::string& stderr_text) {
       "overflow in exponentiation",
   };
   for (const int line : {158, 331, 332, 356, 357, 364, 369, 383, 384})
-    messages.push_back("bound check failure at ../../../lib/src/pck_fmt/PCK_FMT_BODY:" + std::to_string(line));
+    messages.push_back(test_support::bound_stop(fmt_test::body_path, line));
   const std::string program(report::current_settings().program_name);
   for (const auto& m : messages)
     if (stderr_text == program + ":error: " + m + "\n") return true;

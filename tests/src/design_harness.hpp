@@ -92,4 +92,36 @@ private:
   std::vector<event> events_;
 };
 
+// The clock and the synchronous reset of a bench, driven from outside any process, with the
+// stepper that runs the design between the test's steps. Declared first, so a bench's own
+// signals come after these three as they always have.
+class clocked_bench {
+public:
+  explicit clocked_bench(kernel::instance& inst)
+      : step(inst), srst(inst, "srst", std_ulogic::zero), clk(inst, "clk", std_ulogic::zero) {}
+
+  // One rising edge and the falling edge after it; the events are those of the rising edge.
+  std::vector<event> edge() {
+    clk.assign(std_ulogic::one);
+    step.settle();
+    const std::vector<event> rising = step.events();
+    clk.assign(std_ulogic::zero);
+    step.settle();
+    return rising;
+  }
+
+  // Reset over two edges (clearing both register ranks), then srst back to '0'.
+  void reset() {
+    srst.assign(std_ulogic::one);
+    step.settle();
+    edge();
+    edge();
+    srst.assign(std_ulogic::zero);
+    step.settle();
+  }
+
+  stepper step;
+  kernel::signal<std_ulogic> srst, clk;
+};
+
 }  // namespace harness

@@ -41,12 +41,10 @@ fir_parallel_generics filter_generics(int ntaps) {
 }
 
 // The filter with signals of its own on every port; the test drives the inputs and steps.
-class filter_bench {
+class filter_bench : public harness::clocked_bench {
 public:
   filter_bench(kernel::instance& inst, const fir_parallel_generics& g, const sfixed_array_t& coefficients)
-      : step(inst),
-        srst(inst, "srst", '0'_sl),
-        clk(inst, "clk", '0'_sl),
+      : clocked_bench(inst),
         h_in(inst, "h_in", coefficients),
         in_valid(inst, "in_valid", '0'_sl),
         d_in(inst, "d_in", value(0, -15, 0)),
@@ -54,22 +52,6 @@ public:
         d_out(inst, "d_out", value(g.nbits_out_int, g.nbits_out_int - g.nbits_out + 1, 0)),
         filter(kernel::make_unit<fir_parallel>(inst.add_child("uut", "fir_parallel"), g,
                                                fir_parallel_ports{srst, clk, h_in, in_valid, d_in, out_valid, d_out})) {}
-
-  void edge() {
-    clk.assign('1'_sl);
-    step.settle();
-    clk.assign('0'_sl);
-    step.settle();
-  }
-
-  void reset() {
-    srst.assign('1'_sl);
-    step.settle();
-    edge();
-    edge();
-    srst.assign('0'_sl);
-    step.settle();
-  }
 
   // Presents one valid sample and clocks it in.
   void sample(std::int64_t code) {
@@ -84,8 +66,6 @@ public:
     return fir_reference::wrap(static_cast<std::int64_t>(d_out.read().code()), d_out.read().length());
   }
 
-  harness::stepper step;
-  kernel::signal<std_ulogic> srst, clk;
   kernel::signal<sfixed_array_t> h_in;
   kernel::signal<std_ulogic> in_valid;
   kernel::signal<sfixed_t> d_in;
@@ -162,7 +142,9 @@ TEST_P(FirParallelOutputs, EveryValidEdgeMatchesTheIntegerModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, FirParallelOutputs, testing::ValuesIn(filter_cases),
-                         [](const testing::TestParamInfo<filter_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<filter_case>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // A gap in in_valid freezes the partial sums while the product registers go on loading.
 TEST_F(FirParallelTest, ValidGapFreezesThePartialSums) {

@@ -24,14 +24,12 @@ struct format {
 };
 
 // A stage with signals of its own on every port; the test drives the inputs and steps.
-class stage_bench {
+class stage_bench : public harness::clocked_bench {
 public:
   // The out ports get the stage's output format unless out_fmt says otherwise.
   stage_bench(kernel::instance& inst, const fir_stage_generics& g, format x_fmt, format y_fmt, format h_fmt,
               std::optional<format> out_fmt = std::nullopt)
-      : step(inst),
-        srst(inst, "srst", '0'_sl),
-        clk(inst, "clk", '0'_sl),
+      : clocked_bench(inst),
         in_valid(inst, "in_valid", '0'_sl),
         x_in(inst, "x_in", value(x_fmt.high, x_fmt.low, 0)),
         y_in(inst, "y_in", value(y_fmt.high, y_fmt.low, 0)),
@@ -54,28 +52,7 @@ public:
     return value(g.nbits_out_int, g.nbits_out_int - g.nbits_out + 1, 0);
   }
 
-  // One rising edge and the falling edge after it; the events are those of the rising edge.
-  std::vector<event> edge() {
-    clk.assign('1'_sl);
-    step.settle();
-    const std::vector<event> rising = step.events();
-    clk.assign('0'_sl);
-    step.settle();
-    return rising;
-  }
-
-  // Reset over two edges (clearing both register ranks), then srst back to '0'.
-  void reset() {
-    srst.assign('1'_sl);
-    step.settle();
-    edge();
-    edge();
-    srst.assign('0'_sl);
-    step.settle();
-  }
-
-  harness::stepper step;
-  kernel::signal<std_ulogic> srst, clk, in_valid;
+  kernel::signal<std_ulogic> in_valid;
   kernel::signal<sfixed_t> x_in, y_in, h_in;
   kernel::signal<std_ulogic> out_valid;
   kernel::signal<sfixed_t> x_out, y_out;
@@ -224,9 +201,9 @@ TEST_P(FirStageLatency, SampleToSum) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, FirStageLatency, testing::ValuesIn(latency_cases),
-                         [](const testing::TestParamInfo<latency_case>& info) {
+                         [](const testing::TestParamInfo<latency_case>& param_info) {
                            std::string n;
-                           for (const char* p = info.param.name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
+                           for (const char* p = param_info.param.name; *p; ++p) n += std::isalnum(*p) ? *p : '_';
                            return n;
                          });
 
@@ -429,7 +406,9 @@ TEST_P(FirStageFormats, SampleAndSumMatchTheIntegerModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, FirStageFormats, testing::ValuesIn(format_cases),
-                         [](const testing::TestParamInfo<format_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<format_case>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // The stage's own modes narrow only its output sum: 1.5 saturates to the largest (16, 0)
 // value, while with none and none it keeps its sign and fraction bits (0.5).

@@ -13,49 +13,28 @@
 
 #include "elaborate.hpp"
 #include "fir_reference.hpp"
+#include "run_harness.hpp"
 
 namespace {
 
 using std_logic_1164::operator""_sl;
 
-std::string records_to_bytes(const std::vector<std::int32_t>& records) {
-  std::string bytes;
-  for (std::int32_t v : records)
-    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * b)) & 0xff));
-  return bytes;
-}
-
-std::vector<std::int32_t> read_records(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  std::vector<std::int32_t> r;
-  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-    std::uint32_t u = 0;
-    for (int b = 0; b < 4; ++b) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + b])) << (8 * b);
-    r.push_back(static_cast<std::int32_t>(u));
-  }
-  return r;
-}
-
 // Each test runs in a folder of its own holding "wav_in.dat".
 class TbFirParallelTest : public testing::Test {
 protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fir_tb_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
+  void SetUp() override { std::filesystem::current_path(dir_.path()); }
   void TearDown() override {
     kernel::reset();
     std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
   }
   void write_input(const std::vector<std::int32_t>& records) {
-    std::ofstream("wav_in.dat", std::ios::binary) << records_to_bytes(records);
+    e2e::write_file("wav_in.dat", e2e::records_to_bytes(records));
   }
-  std::filesystem::path dir_, previous_;
+  static std::vector<std::int32_t> read_records(const std::string& name) {
+    return e2e::bytes_to_records(e2e::read_file(name));
+  }
+  test_support::scratch_dir dir_{"fir_tb"};
+  std::filesystem::path previous_ = std::filesystem::current_path();
 };
 
 TEST_F(TbFirParallelTest, ElaborationBuildsTheDesignInOrder) {
@@ -128,8 +107,8 @@ TEST_P(TbFirParallelSmall, RunsToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, TbFirParallelSmall, testing::Values(small_filter{2, {0, 0}}, small_filter{3, {0, 4096, 0}}),
-                         [](const testing::TestParamInfo<small_filter>& info) {
-                           return std::to_string(info.param.ntaps) + "_taps";
+                         [](const testing::TestParamInfo<small_filter>& param_info) {
+                           return std::to_string(param_info.param.ntaps) + "_taps";
                          });
 
 // The coefficient design stops first: no taps to compute.

@@ -13,7 +13,28 @@ namespace pck_fmt::body {
 // The source unit that bound-check stops name.
 inline constexpr std::string_view c_unit_path = "../../../lib/src/pck_fmt/PCK_FMT_BODY";
 
-[[noreturn]] inline void bound_check_failure(int line) { report::bound_check_failure(c_unit_path, line); }
+// Source lines of the body's bound checks, one per site, in line order, named after the
+// routine and what it checks. They appear in every stop's location and tests compare them:
+// keep them stable.
+enum class check_line : int {
+  i_to_d_digit = 158,
+  reasonableoutput_short = 331,
+  reasonableoutput_integer_length = 332,
+  bitoutput_short = 356,
+  bitoutput_integer_length = 357,
+  bitoutput_bit_empty = 364,
+  bitoutput_boolean_empty = 369,
+  decimaloutput_short = 383,
+  decimaloutput_value_length = 384,
+  fo_unsigned_element = 696,
+  fo_signed_element = 706,
+  fo_vector_element = 716,
+};
+
+// The one way the body stops the run at a bound check.
+[[noreturn]] inline void bound_check_failure(check_line line) {
+  report::bound_check_failure(c_unit_path, static_cast<int>(line));
+}
 
 // Bit value to its character.
 inline constexpr char c_bit_map[2] = {'0', '1'};

@@ -14,20 +14,15 @@ namespace {
 
 bool g_initialised = false;
 
-// Source lines of the element checks of the unsigned, signed and logic-vector forms.
-constexpr int c_line_unsigned_element = 696;
-constexpr int c_line_signed_element = 706;
-constexpr int c_line_logic_vector_element = 716;
-
 // The typespec followed by the letter of every element, the left element first. An element
 // code outside the nine values (only reachable by writing the planes directly) stops the run
 // at the given line.
-std::string encode_logic_vector(std::string_view typespec, const std_logic_1164::logic_array& v, int check_line) {
+std::string encode_logic_vector(std::string_view typespec, const std_logic_1164::logic_array& v, check_line line) {
   std::string text(typespec);
   text.reserve(typespec.size() + static_cast<std::size_t>(v.length()));
   for (int k = 0; k < v.length(); ++k) {
     const int letter = logic_letter(v.elem(k));
-    if (letter < 0) bound_check_failure(check_line);
+    if (letter < 0) bound_check_failure(line);
     text += static_cast<char>(letter);
   }
   return text;
@@ -53,15 +48,21 @@ bit_vector bit_vector::from_string(std::string_view text) {
 }
 
 std::string fo(const numeric_std::unsigned_& value) {
-  return encode_logic_vector("U:", value, c_line_unsigned_element);
+  return encode_logic_vector("U:", value, check_line::fo_unsigned_element);
 }
 
-std::string fo(const numeric_std::signed_& value) { return encode_logic_vector("S:", value, c_line_signed_element); }
+std::string fo(const numeric_std::signed_& value) {
+  return encode_logic_vector("S:", value, check_line::fo_signed_element);
+}
 
-std::string fo(const std_logic_vector& value) { return encode_logic_vector("V:", value, c_line_logic_vector_element); }
+std::string fo(const std_logic_vector& value) {
+  return encode_logic_vector("V:", value, check_line::fo_vector_element);
+}
 
 // The same value type as std_logic_vector, so it shares that form's element check.
-std::string fo(const std_ulogic_vector& value) { return encode_logic_vector("V:", value, c_line_logic_vector_element); }
+std::string fo(const std_ulogic_vector& value) {
+  return encode_logic_vector("V:", value, check_line::fo_vector_element);
+}
 
 std::string fo(const bit_vector& value) {
   std::string text = "V:";

@@ -19,31 +19,20 @@ namespace {
 constexpr std::int32_t c_no_integer = std::numeric_limits<std::int32_t>::min();
 constexpr std::size_t c_integer_text_length = 11;  // sign column and ten digit columns
 
-// Source lines of the formatters' checks.
-constexpr int c_line_digit_column = 158;
-constexpr int c_line_r_short = 331;
-constexpr int c_line_r_integer_length = 332;
-constexpr int c_line_b_short = 356;
-constexpr int c_line_b_integer_length = 357;
-constexpr int c_line_b_bit_empty = 364;
-constexpr int c_line_b_boolean_empty = 369;
-constexpr int c_line_d_short = 383;
-constexpr int c_line_d_value_length = 384;
-
 // An argument split into its typespec and its value text.
 struct tagged {
   std::string_view typespec;
   std::string_view value;
 };
 
-tagged split(std::string_view arg, int short_line) {
+tagged split(std::string_view arg, check_line short_line) {
   if (arg.size() < 2) bound_check_failure(short_line);
   return {arg.substr(0, 2), arg.substr(2)};
 }
 
 bool is_bit_text_tag(std::string_view typespec) { return typespec == "U:" || typespec == "S:" || typespec == "V:"; }
 
-void require_length(std::string_view value, std::size_t length, int line) {
+void require_length(std::string_view value, std::size_t length, check_line line) {
   if (value.size() != length) bound_check_failure(line);
 }
 
@@ -115,7 +104,7 @@ std::int32_t i_to_d(std::string_view arg) {
     const char c = arg[column];
     r *= 10;
     if (c == ' ') continue;
-    if (!is_digit_char(c)) bound_check_failure(c_line_digit_column);
+    if (!is_digit_char(c)) bound_check_failure(check_line::i_to_d_digit);
     r += static_cast<std::uint32_t>(c_digit_chars_map(c));
   }
   if (!arg.empty() && arg[0] == '-') r = 0u - r;
@@ -189,10 +178,10 @@ std::string i_to_r(std::string_view arg, bool left, int width) {
 // ---- Formatters ------------------------------------------------------------------------------------
 
 std::string reasonableoutput(std::string_view arg, bool left, int width) {
-  const tagged t = split(arg, c_line_r_short);
+  const tagged t = split(arg, check_line::reasonableoutput_short);
   if (is_bit_text_tag(t.typespec)) return u_to_h(t.value);
   if (t.typespec == "I:") {
-    require_length(t.value, c_integer_text_length, c_line_r_integer_length);
+    require_length(t.value, c_integer_text_length, check_line::reasonableoutput_integer_length);
     return i_to_r(t.value, left, width);
   }
   if (t.typespec == "B:" || t.typespec == "L:" || t.typespec == "C:") return std::string(t.value);
@@ -200,7 +189,7 @@ std::string reasonableoutput(std::string_view arg, bool left, int width) {
 }
 
 std::string bitoutput(std::string_view arg, bool left, int width) {
-  const tagged t = split(arg, c_line_b_short);
+  const tagged t = split(arg, check_line::bitoutput_short);
   if (is_bit_text_tag(t.typespec)) {
     std::string result(fmt_bv_pre);
     result += t.value;
@@ -208,37 +197,37 @@ std::string bitoutput(std::string_view arg, bool left, int width) {
     return result;
   }
   if (t.typespec == "I:") {
-    require_length(t.value, c_integer_text_length, c_line_b_integer_length);
+    require_length(t.value, c_integer_text_length, check_line::bitoutput_integer_length);
     return i_to_b(t.value, left, width);
   }
   if (t.typespec == "B:") {
-    if (t.value.empty()) bound_check_failure(c_line_b_bit_empty);
+    if (t.value.empty()) bound_check_failure(check_line::bitoutput_bit_empty);
     std::string result(fmt_b_pre);
     result += t.value[0];
     result += fmt_b_post;
     return result;
   }
   if (t.typespec == "L:") {
-    if (t.value.empty()) bound_check_failure(c_line_b_boolean_empty);
+    if (t.value.empty()) bound_check_failure(check_line::bitoutput_boolean_empty);
     return l_to_b(t.value.substr(0, 1));
   }
   return std::string(arg);
 }
 
 std::int32_t decimaloutput(std::string_view arg) {
-  const tagged t = split(arg, c_line_d_short);
+  const tagged t = split(arg, check_line::decimaloutput_short);
   if (t.typespec == "U:" || t.typespec == "V:") return u_to_d(t.value);
   if (t.typespec == "S:") return s_to_d(t.value);
   if (t.typespec == "I:") {
-    require_length(t.value, c_integer_text_length, c_line_d_value_length);
+    require_length(t.value, c_integer_text_length, check_line::decimaloutput_value_length);
     return i_to_d(t.value);
   }
   if (t.typespec == "B:") {
-    require_length(t.value, 1, c_line_d_value_length);
+    require_length(t.value, 1, check_line::decimaloutput_value_length);
     return b_to_d(t.value);
   }
   if (t.typespec == "L:") {
-    require_length(t.value, 1, c_line_d_value_length);
+    require_length(t.value, 1, check_line::decimaloutput_value_length);
     return l_to_d(t.value);
   }
   return c_no_integer;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,14 +34,6 @@ std::string slurp(const fs::path& p) {
 
 class CliTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kernel_cli_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // Runs the design binary in dir with the environment settings env ("A=1 B=2"), its
   // standard output going to the file stdout_to.
   outcome run(const std::string& design, const std::string& args, const std::string& env = "",
@@ -58,7 +52,8 @@ protected:
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 
-  fs::path dir;
+  test_support::scratch_dir scratch{"kernel_cli"};
+  const fs::path& dir = scratch.path();
 };
 
 struct run_case {
@@ -90,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RunCaseTest,
     ::testing::Values(
         run_case{"StopTime", "clock", "", "--stop-time=100ns", 0, ""},
+        run_case{"StopTimeAsNextArgument", "clock", "", "--stop-time 100ns", 0, ""},
+        run_case{"StopTimeByPrefix", "clock", "", "--stop-t=100ns --stop-l error", 0, ""},
         run_case{"StopTimeExpectingFailure", "clock", "", "--stop-time=100ns --expect-failure", 1, ""},
         run_case{"NothingLeftToDo", "quiet", "", "", 0, ""},
         run_case{"ErrorBelowDefaultStopLevel", "report", "", "--stop-time=50ns", 0, boom},
@@ -112,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         run_case{"BoundCheckFailure", "bound", "", "", 1,
                  program + ":error: bound check failure at ../../../src/test_unit:42\n" + sim_failed},
         run_case{"ElaborationOnly", "clock", "", "--elab-only", 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(CliTest, BadOptionExitsWithTwoBeforeElaborating) {
   const std::pair<const char*, const char*> cases[] = {
@@ -120,6 +117,10 @@ TEST_F(CliTest, BadOptionExitsWithTwoBeforeElaborating) {
       {"--stop-time=5", "invalid value '5' for option '--stop-time'"},
       {"--stop-level=fatal", "invalid value 'fatal' for option '--stop-level'"},
       {"--max-deltas=many", "invalid value 'many' for option '--max-deltas'"},
+      {"--st=5ns", "unknown option '--st=5ns'"},
+      {"--max-deltas", "option '--max-deltas' needs a value"},
+      {"--stop-level error extra", "unexpected argument 'extra'"},
+      {"-x", "unknown option '-x'"},
   };
   for (const auto& [arg, message] : cases) {
     const outcome o = run("clock", std::string("--stop-time=1ns ") + arg);

@@ -14,19 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class IntFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("int_file_test_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   std::string path(const char* name) const { return (dir / name).string(); }
   void write_bytes(const char* name, const std::vector<unsigned char>& bytes) const {
     std::ofstream f(path(name), std::ios::binary);
@@ -37,7 +32,8 @@ protected:
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   }
 
-  fs::path dir;
+  test_support::scratch_dir scratch{"int_file_test"};
+  const fs::path& dir = scratch.path();
 };
 
 TEST_F(IntFileTest, RecordsAreLittleEndianTwosComplement) {

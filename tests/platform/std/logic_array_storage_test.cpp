@@ -14,7 +14,7 @@
 namespace {
 
 using namespace std_logic_1164;
-using std_test::describe;
+using test_support::describe;
 
 // Null, one word (short, full) and heap values (just over a word, several words).
 constexpr int lengths[] = {0, 1, 17, 64, 65, 130};

@@ -122,7 +122,7 @@ TEST(LogicArrayPaths, PlaneMethodsMatchTheirElementDefinitions) {
   for (int n = 1; n <= 130; ++n) {
     for (int trial = 0; trial < 6; ++trial) {
       const logic_array v = gen.vector(n);
-      const std::string what = std_test::describe(v);
+      const std::string what = test_support::describe(v);
       bool binary = true, defined = true;
       for (int k = 0; k < n; ++k) {
         binary = binary && is_binary(v.elem(k));
@@ -182,7 +182,7 @@ TEST(StdLogicVector, StrengthMappingAndLogicMatchTheElementTables) {
   for (int n = 1; n <= 130; ++n) {
     for (int trial = 0; trial < 4; ++trial) {
       const std_logic_vector a(gen.vector(n)), b(gen.vector(n));
-      const std::string what = std_test::describe(a) + ", " + std_test::describe(b);
+      const std::string what = test_support::describe(a) + ", " + test_support::describe(b);
       std::string x01, ux01, and_img, or_img, xor_img, not_img;
       for (int k = 0; k < n; ++k) {
         const std_ulogic l = a.elem(k), r = b.elem(k);

@@ -39,7 +39,7 @@ template <class V>
 void expect_arithmetic_paths_agree(unsigned seed) {
   for (const auto& [lv, rv] : random_pairs(seed)) {
     const V l(lv), r(rv);
-    const std::string what = std_test::describe(l) + ", " + std_test::describe(r);
+    const std::string what = test_support::describe(l) + ", " + test_support::describe(r);
     EXPECT_TRUE(same_value(l + r, reference::add(l, r))) << "+ " << what;
     EXPECT_TRUE(same_value(l - r, reference::sub(l, r))) << "- " << what;
     EXPECT_TRUE(same_value(l * r, reference::mul(l, r))) << "* " << what;
@@ -56,8 +56,8 @@ TEST(NumericStdPaths, AbsAndNegationAgree) {
   for (int n = 1; n <= max_length; ++n) {
     for (int trial = 0; trial < 4; ++trial) {
       const signed_ a(gen.vector(n));
-      EXPECT_TRUE(same_value(abs(a), reference::abs(a))) << std_test::describe(a);
-      EXPECT_TRUE(same_value(-a, reference::neg(a))) << std_test::describe(a);
+      EXPECT_TRUE(same_value(abs(a), reference::abs(a))) << test_support::describe(a);
+      EXPECT_TRUE(same_value(-a, reference::neg(a))) << test_support::describe(a);
     }
   }
 }

@@ -16,7 +16,7 @@ using namespace numeric_std;
 using std_logic_1164::operator""_sl;
 using std_test::arith_result;
 using std_test::same_value;
-using std_test::then;
+using test_support::then;
 
 signed_ S(const std::string& text) { return signed_(logic_array::from_string(text)); }
 unsigned_ U(const std::string& text) { return unsigned_(logic_array::from_string(text)); }
@@ -36,11 +36,7 @@ unsigned_ mul(path p, const unsigned_& l, const unsigned_& r) { return p == path
 
 // The full report line numeric_std gives for a warning message at a line.
 std::string warning_line(int line, const std::string& message) {
-  return std::string("numeric_std:")
-      .append(std::to_string(line))
-      .append(":7:@0ms:(assertion warning): ")
-      .append(message)
-      .append("\n");
+  return test_support::assertion_line("numeric_std", line, 7, "0ms", "warning", message) + "\n";
 }
 
 // ---- Arithmetic ---------------------------------------------------------------------------------

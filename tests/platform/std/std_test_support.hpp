@@ -8,6 +8,7 @@
 #include <string>
 
 #include "std/logic_array.hpp"
+#include "test_support.hpp"
 
 namespace std_test {
 
@@ -15,20 +16,11 @@ using std_logic_1164::direction;
 using std_logic_1164::logic_array;
 using std_logic_1164::std_ulogic;
 
-// Same bounds and the same elements, shown as (left dir right) "image" on failure.
-inline std::string describe(const logic_array& v) {
-  std::string text(1, '(');
-  text.append(std::to_string(v.left())).append(v.ascending() ? " to " : " downto ");
-  text.append(std::to_string(v.right())).append(") \"").append(v.image()).append("\"");
-  return text;
-}
-
-// head followed by n copies of c: then("1", 3, '0') is "1000".
-inline std::string then(std::string head, int n, char c) { return head.append(static_cast<std::size_t>(n), c); }
-
+// Same bounds and the same elements, both shown on failure.
 inline testing::AssertionResult same_value(const logic_array& actual, const logic_array& expected) {
   if (actual == expected) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << describe(actual) << " but expected " << describe(expected);
+  return testing::AssertionFailure() << test_support::describe(actual) << " but expected "
+                                     << test_support::describe(expected);
 }
 
 // A result of the vector arithmetic: (n-1 downto 0) holding image, or the null (0 downto 1).

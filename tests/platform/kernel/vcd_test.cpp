@@ -95,7 +95,7 @@ protected:
     kernel::reset();
   }
   std::string path() const { return (dir.path() / "d.vcd").string(); }
-  e2e::scratch_dir dir;
+  test_support::scratch_dir dir;
 };
 
 TEST_F(VcdWriterTest, DumpsScopesKindsAndOneValuePerStep) {
@@ -302,7 +302,7 @@ TEST(TestbenchDumpFile, DumpIntoAFileOfTheDesignIsRefused) {
   };
   const std::string input = e2e::records_to_bytes({1, 2, 3, 4, 5});
   for (const auto& c : cases) {
-    e2e::scratch_dir dir;
+    test_support::scratch_dir dir;
     const std::filesystem::path d = dir.path();
     e2e::write_file(d / "wav_in.dat", input);
     if (c.earlier_output) e2e::write_file(d / "wav_out.dat", "earlier");
@@ -324,7 +324,7 @@ TEST(TestbenchDumpFile, DumpIntoAFileOfTheDesignIsRefused) {
 // before "wav_out.dat" is truncated. A run that ends in the elaboration leaves an earlier dump
 // as it was and creates none.
 TEST(TestbenchDumpFile, DumpIsOpenedBeforeTheDesignsFiles) {
-  e2e::scratch_dir dir;
+  test_support::scratch_dir dir;
   const std::filesystem::path d = dir.path();
   e2e::write_file(d / "wav_in.dat", e2e::records_to_bytes({1, 2, 3}));
   e2e::write_file(d / "wav_out.dat", "earlier");

@@ -21,7 +21,7 @@ inline const std::string kernel_design_binary = KERNEL_TEST_DESIGN_BINARY;
 
 // One run of the testbench binary in a fresh folder holding "wav_in.dat" with records.
 struct tb_run {
-  e2e::scratch_dir dir;
+  test_support::scratch_dir dir;
   e2e::run_result result;
   tb_run(const std::vector<std::int32_t>& records, const std::vector<std::string>& args,
          const std::function<void()>& before_exec = {}) {

@@ -39,7 +39,7 @@ bool is_seconds(const std::string& text) {
 }
 
 e2e::run_result run_kernel_design(const std::string& design, const std::vector<std::string>& args) {
-  e2e::scratch_dir dir;
+  test_support::scratch_dir dir;
   ::setenv("KERNEL_TEST_DESIGN", design.c_str(), 1);
   e2e::run_result r = e2e::run_in(dir.path(), observe_test::kernel_design_binary, args);
   ::unsetenv("KERNEL_TEST_DESIGN");
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "clock",
                                   {"--stats", "--elab-only"},
                                   {{"time steps", "0"}, {"delta cycles", "0"}, {"process runs", "0"}, {"events", "0"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_P(StatisticsCounts, MatchTheRun) {
   const counts_case& c = GetParam();
