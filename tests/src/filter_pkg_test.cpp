@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -107,6 +108,8 @@ struct failing_size {
   const char* message;
 };
 
+void PrintTo(const failing_size& c, std::ostream* os) { *os << "n = " << c.n; }
+
 class FilterPkgLowpassStops : public testing::TestWithParam<failing_size> {};
 
 TEST_P(FilterPkgLowpassStops, NumberedBoundCheck) {
@@ -120,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FilterPkgLowpassStops,
                                          failing_size{-2, "bound check failed \\(#1\\)"},
                                          failing_size{1, "bound check failed \\(#2\\)"},
                                          failing_size{-1, "bound check failed \\(#2\\)"},
-                                         failing_size{-7, "bound check failed \\(#2\\)"}));
+                                         failing_size{-7, "bound check failed \\(#2\\)"}),
+                         [](const testing::TestParamInfo<failing_size>& param_info) {
+                           const int n = param_info.param.n;
+                           return std::string(n < 0 ? "n_minus_" : "n_") + std::to_string(n < 0 ? -n : n);
+                         });
 
 TEST(FilterPkgSinc, Values) {
   EXPECT_EQ(filter_pkg::sinc(0.0), 1.0);
