@@ -212,8 +212,8 @@ inline std::uint64_t signed_product_code(std::int64_t l, std::int64_t r, int d, 
 // The code of a + b in the format whose low index is low (both operands sign-extended and
 // aligned there; the caller keeps the format's bits).
 inline std::uint64_t signed_sum_code(const logic_array& a, const logic_array& b, int low) {
-  const auto x = static_cast<std::uint64_t>(packed::sign_extended(a.inline_word(0), a.length())) << (a.low() - low);
-  const auto y = static_cast<std::uint64_t>(packed::sign_extended(b.inline_word(0), b.length())) << (b.low() - low);
+  const auto x = static_cast<std::uint64_t>(word::sign_extend(a.inline_word(0), a.length())) << (a.low() - low);
+  const auto y = static_cast<std::uint64_t>(word::sign_extend(b.inline_word(0), b.length())) << (b.low() - low);
   return x + y;
 }
 }  // namespace detail
@@ -221,13 +221,12 @@ inline std::uint64_t signed_sum_code(const logic_array& a, const logic_array& b,
 // ---- The inline packed paths -------------------------------------------------------------------
 
 inline sfixed_t operator*(const sfixed_t& l, const sfixed_t& r) {
-  using namespace detail::packed;
-  if (one_word_defined(l) && one_word_defined(r) && l.length() + r.length() <= 64) {
+  if (word::one_word_defined(l) && word::one_word_defined(r) && l.length() + r.length() <= 64) {
     const detail::format f = detail::signed_product_format(detail::format_of(l), detail::format_of(r));
-    const std::uint64_t code =
-        detail::signed_product_code(sign_extended(l.inline_word(0), l.length()),
-                                    sign_extended(r.inline_word(0), r.length()), l.low() + r.low() - f.low, f.length());
-    return binary_word<sfixed_t>(f.high, f.low, code);
+    const std::uint64_t code = detail::signed_product_code(word::sign_extend(l.inline_word(0), l.length()),
+                                                           word::sign_extend(r.inline_word(0), r.length()),
+                                                           l.low() + r.low() - f.low, f.length());
+    return word::binary_value<sfixed_t>(f.high, f.low, code);
   }
   return detail::mul_general(l, r);
 }
@@ -236,11 +235,10 @@ inline sfixed_t operator*(const sfixed_t& l, const sfixed_t& r) {
 // widens here and so changes nothing. It reports when the format's top index is below 0; such
 // formats, and those wider than a word, take the general path.
 inline sfixed_t operator+(const sfixed_t& a, const sfixed_t& b) {
-  using namespace detail::packed;
-  if (one_word_defined(a) && one_word_defined(b)) {
+  if (word::one_word_defined(a) && word::one_word_defined(b)) {
     const detail::format f = detail::sproto_format(detail::format_of(a), '+', detail::format_of(b));
     if (f.high >= 0 && f.length() <= 64)
-      return binary_word<sfixed_t>(f.high, f.low, detail::signed_sum_code(a, b, f.low));
+      return word::binary_value<sfixed_t>(f.high, f.low, detail::signed_sum_code(a, b, f.low));
   }
   return detail::add_general(a, b);
 }
@@ -257,7 +255,7 @@ inline bool sfixed_product::code(const sfixed_t& l, const sfixed_t& r, std::uint
 inline void sfixed_product::apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const {
   std::uint64_t c;
   if (code(l, r, c)) {
-    detail::packed::assign_word(result, proto_, c);
+    detail::assign_word(result, proto_, c);
     return;
   }
   result = l * r;
@@ -274,7 +272,7 @@ inline bool sfixed_sum::code(const sfixed_t& a, const sfixed_t& b, std::uint64_t
 inline void sfixed_sum::apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const {
   std::uint64_t c;
   if (code(a, b, c)) {
-    detail::packed::assign_word(result, proto_, c);
+    detail::assign_word(result, proto_, c);
     return;
   }
   result = a + b;

@@ -42,8 +42,8 @@ ufixed_t to_ufixed(const sfixed_t& arg) {
   const int n = arg.length();
   if (n >= 1 && n <= 64 && arg.descending() && arg.all_defined()) {
     const std::uint64_t code = arg.code();
-    const std::uint64_t magnitude = bits::bit(code, n - 1) ? 0 - code : code;
-    return binary_value<ufixed_t>(arg.high() - 1, arg.low(), magnitude & bits::mask(n - 1));
+    const std::uint64_t magnitude = word::bit(code, n - 1) ? 0 - code : code;
+    return word::binary_value<ufixed_t>(arg.high() - 1, arg.low(), magnitude & word::low_mask(n - 1));
   }
   return detail::to_ufixed_general(arg);
 }
@@ -53,7 +53,7 @@ sfixed_t to_sfixed(const ufixed_t& arg) {
   // (h + 1 downto h + k).
   if (arg.ascending() || arg.low() > arg.high() + 1) bound_stop(unsigned_to_signed_line);
   const int n = arg.length();
-  if (n <= 63 && arg.all_binary()) return binary_value<sfixed_t>(arg.high() + 1, arg.low(), arg.code());
+  if (n <= 63 && arg.all_binary()) return word::binary_value<sfixed_t>(arg.high() + 1, arg.low(), arg.code());
   sfixed_t r(arg.high() + 1, direction::downto, arg.low(), std_ulogic::zero);
   for (int i = arg.low(); i <= arg.high(); ++i) r.set(i, arg.get(i));
   return r;
@@ -81,7 +81,7 @@ namespace {
 ufixed_t natural_to_ufixed(int arg, int high, int low) {
   const int t = high - low + 1;
   if (arg >= 0 && t >= 1 && t <= 64 && (t >= 31 || arg < (1 << t))) {
-    return binary_value<ufixed_t>(high, low, static_cast<std::uint64_t>(arg));
+    return word::binary_value<ufixed_t>(high, low, static_cast<std::uint64_t>(arg));
   }
   const ufixed_t proto(high, direction::downto, low, std_ulogic::zero);
   return to_ufixed(numeric_std::to_unsigned(arg, t > 0 ? t : 0), proto);
@@ -94,7 +94,7 @@ sfixed_t detail::integer_to_sfixed_any(int arg, int high, int low) {
   const int t = high - low + 1;
   const std::int64_t value = arg;
   if (t >= 1 && t <= 64 && (t >= 33 || (value >= -(std::int64_t{1} << (t - 1)) && value < (std::int64_t{1} << (t - 1))))) {
-    return binary_value<sfixed_t>(high, low, static_cast<std::uint64_t>(value) & bits::mask(t));
+    return word::binary_value<sfixed_t>(high, low, static_cast<std::uint64_t>(value) & word::low_mask(t));
   }
   const sfixed_t proto(high, direction::downto, low, std_ulogic::zero);
   return to_sfixed(numeric_std::to_signed(arg, t > 0 ? t : 0), proto);
@@ -159,7 +159,7 @@ int to_integer(const ufixed_t& arg) {
 int detail::to_integer_any(const sfixed_t& arg) {
   const int n = arg.length();
   if (n >= 1 && n <= 32 && arg.descending() && arg.all_defined())
-    return static_cast<int>(bits::sign_extend(arg.code(), n));
+    return static_cast<int>(word::sign_extend(arg.code(), n));
   return numeric_std::to_integer(to_signed(arg));
 }
 

@@ -24,10 +24,7 @@ Vec ascending_x01(const logic_array& arg) {
     // Element 1 (bit 0 of the ascending result) is the element at the high index.
     logic_array x(arg);
     x.to_x01();
-    r.plane(0)[0] = bits::reverse(x.plane(0)[0], n);
-    r.plane(1)[0] = bits::reverse(x.plane(1)[0], n);
-    r.plane(2)[0] = 0;
-    r.plane(3)[0] = 0;
+    r.set_inline_words(word::reverse(x.inline_word(0), n), word::reverse(x.inline_word(1), n), 0, 0);
     return r;
   }
   for (int k = 0; k < n; ++k) r.set_elem(k, std_logic_1164::to_x01(arg.elem(k)));
@@ -98,7 +95,7 @@ sfixed_t to_sfixed_general(const signed_& arg, const sfixed_t& proto) {
 ufixed_t to_ufixed(const unsigned_& arg, const ufixed_t& proto) {
   const int t = proto.length();
   if (t >= 1 && t <= 64 && is_plain_binary_vector(arg)) {
-    return binary_value<ufixed_t>(proto.high(), proto.low(), arg.code() & bits::mask(t));
+    return word::binary_value<ufixed_t>(proto.high(), proto.low(), arg.code() & word::low_mask(t));
   }
   return detail::to_ufixed_general(arg, proto);
 }
@@ -108,9 +105,9 @@ sfixed_t to_sfixed(const signed_& arg, const sfixed_t& proto) {
   if (t >= 1 && t <= 64 && is_plain_binary_vector(arg)) {
     const int m = min(t, arg.length());
     const std::uint64_t code = arg.code();
-    const std::uint64_t low = code & bits::mask(m - 1);
-    const std::uint64_t top = bits::bit(code, arg.length() - 1) ? ~bits::mask(m - 1) : 0;
-    return binary_value<sfixed_t>(proto.high(), proto.low(), low | top);
+    const std::uint64_t low = code & word::low_mask(m - 1);
+    const std::uint64_t top = word::bit(code, arg.length() - 1) ? ~word::low_mask(m - 1) : 0;
+    return word::binary_value<sfixed_t>(proto.high(), proto.low(), low | top);
   }
   return detail::to_sfixed_general(arg, proto);
 }
@@ -123,7 +120,7 @@ namespace {
 // The n-element result (high downto low) of an arithmetic operation on a's code.
 template <class Fixed>
 Fixed code_result(const logic_array& a, std::uint64_t code) {
-  return binary_value<Fixed>(a.high(), a.low(), code);
+  return word::binary_value<Fixed>(a.high(), a.low(), code);
 }
 
 // a descending, at most 64 elements, every element '0', '1', 'L' or 'H' (plane 0 is then the
@@ -136,7 +133,7 @@ Fixed add_or_sub_bit(const Fixed& a, std_logic b, bool subtract, int null_line) 
   if (fast_arith_operand(a) && el::is_defined(b)) {
     const std::uint64_t one = el::is_high(b) ? 1 : 0;
     const std::uint64_t code = a.code();
-    return code_result<Fixed>(a, (subtract ? code - one : code + one) & bits::mask(a.length()));
+    return code_result<Fixed>(a, (subtract ? code - one : code + one) & word::low_mask(a.length()));
   }
   return subtract ? detail::sub_bit_general(a, b) : detail::add_bit_general(a, b);
 }
@@ -184,7 +181,7 @@ sfixed_t operator-(const sfixed_t& a, std_logic b) { return add_or_sub_bit(a, b,
 
 sfixed_t operator-(const sfixed_t& a) {
   if (a.is_null()) bound_stop(signed_placement_line);
-  if (fast_arith_operand(a)) return code_result<sfixed_t>(a, (0 - a.code()) & bits::mask(a.length()));
+  if (fast_arith_operand(a)) return code_result<sfixed_t>(a, (0 - a.code()) & word::low_mask(a.length()));
   return detail::negate_general(a);
 }
 
@@ -193,7 +190,7 @@ sfixed_t abs(const sfixed_t& a) {
   if (fast_arith_operand(a)) {
     const int n = a.length();
     const std::uint64_t code = a.code();
-    return code_result<sfixed_t>(a, bits::bit(code, n - 1) ? (0 - code) & bits::mask(n) : code);
+    return code_result<sfixed_t>(a, word::bit(code, n - 1) ? (0 - code) & word::low_mask(n) : code);
   }
   return detail::abs_general(a);
 }

@@ -68,7 +68,7 @@ bool fast_operand(const logic_array& arg, int ph, int pl) {
 
 // The argument's code aligned to the target's low index (dropped fraction shifted out).
 std::uint64_t aligned(std::uint64_t code, int al, int pl) {
-  return al < pl ? bits::shr(code, pl - al) : bits::shl(code, al - pl);
+  return al < pl ? word::shr(code, pl - al) : word::shl(code, al - pl);
 }
 
 [[gnu::always_inline]] inline ufixed_t reshape_unsigned_fast(const ufixed_t& arg, int ph, int pl, round_mode_t rnd,
@@ -76,15 +76,15 @@ std::uint64_t aligned(std::uint64_t code, int al, int pl) {
   const int t = ph - pl + 1;
   const int al = arg.low();
   const std::uint64_t code = arg.code();
-  const std::uint64_t tmask = ~std::uint64_t{0} >> (64 - t);
+  const std::uint64_t tmask = word::ones(t);
   const std::uint64_t copy = aligned(code, al, pl) & tmask;
   std::uint64_t r = copy;
   bool overflow = false;
   if (al < pl) {
     const int nd = pl - al;
-    const std::uint64_t d = code & bits::mask(nd);
-    const bool top = bits::bit(d, nd - 1);
-    const bool rest = (d & bits::mask(nd - 1)) != 0;
+    const std::uint64_t d = code & word::low_mask(nd);
+    const bool top = word::bit(d, nd - 1);
+    const bool rest = (d & word::low_mask(nd - 1)) != 0;
     bool up = false;
     switch (rnd) {
       case round_mode_t::none:
@@ -94,7 +94,7 @@ std::uint64_t aligned(std::uint64_t code, int al, int pl) {
       case round_mode_t::round_half_down: report_unimplemented(rnd, false); break;
       case round_mode_t::round_half_up:
       case round_mode_t::round_nearest: up = top; break;
-      case round_mode_t::round_convergent: up = top && (rest || bits::bit(copy, 0)); break;
+      case round_mode_t::round_convergent: up = top && (rest || word::bit(copy, 0)); break;
     }
     if (up) {
       overflow = copy == tmask;
@@ -102,10 +102,10 @@ std::uint64_t aligned(std::uint64_t code, int al, int pl) {
     }
   }
   if (sat == saturate_mode_t::saturate) {
-    if (arg.high() > ph && !overflow) overflow = bits::shr(code, ph + 1 - al) != 0;
+    if (arg.high() > ph && !overflow) overflow = word::shr(code, ph + 1 - al) != 0;
     if (overflow) r = tmask;
   }
-  return binary_value<ufixed_t>(ph, pl, r);
+  return word::binary_value<ufixed_t>(ph, pl, r);
 }
 
 }  // namespace
@@ -150,7 +150,7 @@ std::uint64_t detail::reshaped_code(const detail::signed_reshape_plan& p, std::u
   if (sat == saturate_mode_t::saturate) {
     if (p.drops_integer && !overflow) {
       const bool low = (copy & p.max_positive) != 0;
-      const bool arg_top = bits::bit(code, p.top_shift);
+      const bool arg_top = word::bit(code, p.top_shift);
       const bool dropped = ((code >> p.top_shift) & p.dropped_mask) != 0;
       overflow = sign ? arg_top != low : dropped;
     }
@@ -167,7 +167,7 @@ namespace {
 [[gnu::always_inline]] inline sfixed_t reshape_signed_fast(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
                                                            saturate_mode_t sat) {
   const detail::signed_reshape_plan p = detail::make_signed_plan(arg.high(), arg.low(), ph, pl);
-  return binary_value<sfixed_t>(ph, pl, detail::reshaped_code(p, arg.code(), rnd, sat));
+  return word::binary_value<sfixed_t>(ph, pl, detail::reshaped_code(p, arg.code(), rnd, sat));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -404,7 +404,7 @@ void round_up(const ufixed_t& arg, ufixed_t& result, bool& overflow) {
   const int n = arg.length();
   if (n >= 1 && n <= 64 && result.length() == n && arg.descending() && arg.all_binary()) {
     const std::uint64_t code = arg.code();
-    overflow = code == bits::mask(n);
+    overflow = code == word::low_mask(n);
     store_code(result, code + 1);
     return;
   }
@@ -415,7 +415,7 @@ void round_up(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
   const int n = arg.length();
   if (n >= 1 && n <= 64 && result.length() == n && arg.descending() && arg.all_binary()) {
     const std::uint64_t code = arg.code();
-    overflow = code == bits::mask(n - 1);
+    overflow = code == word::low_mask(n - 1);
     store_code(result, code + 1);
     return;
   }
@@ -434,7 +434,7 @@ sfixed_reshaper::sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& pro
   if (!detail::plain_signed_format(arg_format, proto.high(), proto.low())) return;
   const bool truncating = rnd == round_mode_t::none && sat == saturate_mode_t::none;
   path_ = truncating ? planned_path::truncate : planned_path::round;
-  arg_mask_ = detail::packed::ones(arg_format.length());
+  arg_mask_ = word::ones(arg_format.length());
   plan_ = detail::make_signed_plan(arg_format.high(), arg_format.low(), proto.high(), proto.low());
   // Nothing is dropped or added, so no mode has anything to do.
   if (arg_format.descending() && arg_format.high() == proto.high() && arg_format.low() == proto.low())

@@ -27,18 +27,13 @@ logic_array checked_slice(const logic_array& arg, int top, int bottom, int stop_
   if (length == 0) return part;
   const int shift = bottom - arg.low();
   if (arg.fits_inline()) {
-    for (int p = 0; p < logic_array::n_planes; ++p)
-      part.plane(p)[0] = bits::shr(arg.plane(p)[0], shift) & part.word_mask(0);
+    for (int p = 0; p < logic_array::n_planes; ++p) part.set_inline_word(p, word::shr(arg.inline_word(p), shift));
   } else {
     for (int i = bottom; i <= top; ++i) part.set(i, arg.get(i));
   }
   return part;
 }
 
-// Bits of the elements equal to '1' (code 0011) in word w.
-std::uint64_t ones_word(const logic_array& a, int w) {
-  return a.plane(0)[w] & a.plane(1)[w] & ~a.plane(2)[w] & ~a.plane(3)[w];
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ sfixed_t fpart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, -1, arg
 int cmsb(const logic_array& arg) {
   if (arg.is_null()) return arg.high();
   for (int w = arg.words() - 1; w >= 0; --w) {
-    const std::uint64_t ones = ones_word(arg, w);
+    const std::uint64_t ones = arg.one_bits(w);
     if (ones != 0) return arg.low() + w * 64 + 63 - std::countl_zero(ones);
   }
   return arg.low() - 1;
@@ -63,7 +58,7 @@ int cmsb(const logic_array& arg) {
 int clsb(const logic_array& arg) {
   if (arg.is_null()) return arg.low();
   for (int w = 0; w < arg.words(); ++w) {
-    const std::uint64_t ones = ones_word(arg, w);
+    const std::uint64_t ones = arg.one_bits(w);
     if (ones != 0) return arg.low() + w * 64 + std::countr_zero(ones);
   }
   return arg.high() + 1;
