@@ -127,7 +127,7 @@ TEST(InlinePaths, ProductFormatIsTheGeneralRule) {
         for (int bn = 1; bn <= 33; bn += 4) {
           const detail::format a{ah, ah - an + 1};
           const detail::format b{bh, bh - bn + 1};
-          ASSERT_EQ(detail::signed_product_format(a, b), detail::sproto_format(a, '*', b))
+          ASSERT_EQ(detail::result_format(a, '*', b, true), detail::sproto_format(a, '*', b))
               << ah << " " << an << " " << bh << " " << bn;
         }
 }

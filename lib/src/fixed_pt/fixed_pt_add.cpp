@@ -17,27 +17,15 @@ enum class additive { add, subtract };
 
 std::uint64_t combine(std::uint64_t x, std::uint64_t y, additive op) { return op == additive::add ? x + y : x - y; }
 
-// The code of v moved to a format whose low index is `low` (<= v.low()): zero-extended for
-// unsigned, sign-extended for signed, zeros entering at the bottom.
+// The code of v moved to a format whose low index is `low` (<= v.low()), zeros entering at
+// the bottom.
 std::uint64_t aligned_unsigned(const logic_array& v, int low) { return v.code() << (v.low() - low); }
-std::uint64_t aligned_signed(const logic_array& v, int low) {
-  return static_cast<std::uint64_t>(word::sign_extend(v.code(), v.length())) << (v.low() - low);
-}
-
-// Both operands align into the result format by reshape with the default modes, which only
-// widens here and so changes nothing. It reports when the format's top index is below -1
-// (unsigned) or 0 (signed); such formats, and those wider than a word, take the general path.
-bool quiet_word_format(format f, int lowest_top) { return f.high >= lowest_top && f.length() <= 64; }
 
 std::uint64_t unsigned_code(const ufixed_t& a, const ufixed_t& b, format f, additive op) {
   const std::uint64_t x = aligned_unsigned(a, f.low);
   const std::uint64_t y = aligned_unsigned(b, f.low);
   if (op == additive::add) return (x + y) & word::low_mask(f.length());
   return x >= y ? x - y : y - x;  // the magnitude of the difference, formed exactly
-}
-
-std::uint64_t signed_code(const sfixed_t& a, const sfixed_t& b, format f, additive op) {
-  return combine(aligned_signed(a, f.low), aligned_signed(b, f.low), op) & word::low_mask(f.length());
 }
 
 // Raw forms: the codes modulo 2^n, n the longer length, indexed (n-1 downto 0).
@@ -120,34 +108,6 @@ sfixed_t sub_general(const sfixed_t& a, int b) { return sub_general(a, numeric_s
 
 sfixed_t negate_general(const ufixed_t& a) { return negate_general(to_sfixed(a)); }
 
-std::optional<ufixed_t> add_fast(const ufixed_t& a, const ufixed_t& b) {
-  if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
-  const format f = uproto_format(format_of(a), '+', format_of(b));
-  if (!quiet_word_format(f, -1)) return std::nullopt;
-  return word::binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::add));
-}
-
-std::optional<sfixed_t> add_fast(const sfixed_t& a, const sfixed_t& b) {
-  if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
-  const format f = sproto_format(format_of(a), '+', format_of(b));
-  if (!quiet_word_format(f, 0)) return std::nullopt;
-  return word::binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::add));
-}
-
-std::optional<ufixed_t> sub_fast(const ufixed_t& a, const ufixed_t& b) {
-  if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
-  const format f = uproto_format(format_of(a), '-', format_of(b));
-  if (!quiet_word_format(f, -1)) return std::nullopt;  // the signed intermediate's top is f.high + 1
-  return word::binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::subtract));
-}
-
-std::optional<sfixed_t> sub_fast(const sfixed_t& a, const sfixed_t& b) {
-  if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
-  const format f = sproto_format(format_of(a), '-', format_of(b));
-  if (!quiet_word_format(f, 0)) return std::nullopt;
-  return word::binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::subtract));
-}
-
 }  // namespace detail
 
 // ---- Two fixed-point operands -----------------------------------------------------------------
@@ -157,19 +117,18 @@ std::optional<sfixed_t> sub_fast(const sfixed_t& a, const sfixed_t& b) {
 ufixed_t operator+(const ufixed_t& a, const ufixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::uproto_format(format_of(a), '+', format_of(b));
-    if (quiet_word_format(f, -1)) {
+    if (detail::sum_takes_words(a, b, f, -1))
       return word::binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::add));
-    }
   }
   return detail::add_general(a, b);
 }
 
+// The signed intermediate's top is f.high + 1, so the unsigned limit holds.
 ufixed_t operator-(const ufixed_t& a, const ufixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::uproto_format(format_of(a), '-', format_of(b));
-    if (quiet_word_format(f, -1)) {
+    if (detail::sum_takes_words(a, b, f, -1))
       return word::binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::subtract));
-    }
   }
   return detail::sub_general(a, b);
 }
@@ -177,8 +136,10 @@ ufixed_t operator-(const ufixed_t& a, const ufixed_t& b) {
 sfixed_t operator-(const sfixed_t& a, const sfixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::sproto_format(format_of(a), '-', format_of(b));
-    if (quiet_word_format(f, 0)) {
-      return word::binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::subtract));
+    if (detail::sum_takes_words(a, b, f, 0)) {
+      const std::uint64_t code =
+          detail::difference_code(detail::sum_plan(format_of(a), format_of(b), f.low), a.code(), b.code());
+      return word::binary_value<sfixed_t>(f.high, f.low, code);
     }
   }
   return detail::sub_general(a, b);
@@ -210,10 +171,7 @@ sfixed_sum::sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format)
   packed_ = true;
   a_mask_ = word::low_mask(a_format.length());
   b_mask_ = word::low_mask(b_format.length());
-  a_extend_ = 64 - a_format.length();
-  b_extend_ = 64 - b_format.length();
-  a_shift_ = a_format.low() - f.low;
-  b_shift_ = b_format.low() - f.low;
+  plan_ = detail::sum_plan(format_of(a_format), format_of(b_format), f.low);
 }
 
 

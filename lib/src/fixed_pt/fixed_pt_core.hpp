@@ -276,10 +276,9 @@ namespace detail {
 // The stop of a result format outside the working range, at the given line.
 [[noreturn]] void format_stop(int line);
 
-// The result format of a op b; stops at line when it leaves the working range
-// (a.high + b.high + 4 downto a.low + b.low - 4), a null format included: the bounds are
-// checked, not the elements. A '*' format always lies inside by construction.
-inline format op_format(format a, char op, format b, bool is_signed, int line) {
+// The result format of a op b by the rule alone ('+', '-', '*'; any other character gives
+// (0 downto 0)), for unsigned or signed operands.
+inline format result_format(format a, char op, format b, bool is_signed) {
   int hi = 0;
   int lo = 0;
   switch (op) {
@@ -303,22 +302,21 @@ inline format op_format(format a, char op, format b, bool is_signed, int line) {
       break;
     default: break;
   }
-  const int top = a.high + b.high + 4;
-  const int bottom = a.low + b.low - 4;
-  if (hi > top || lo < bottom) format_stop(line);
   return {hi, lo};
 }
 
-inline format uproto_format(format a, char op, format b) { return op_format(a, op, b, false, 384); }
-inline format sproto_format(format a, char op, format b) { return op_format(a, op, b, true, 419); }
-
-// sproto_format(a, '*', b): a signed product's format never leaves the working range, so it
-// needs no check.
-inline format signed_product_format(format a, format b) {
-  int hi = a.high + b.high;
-  if ((a.high == 0 || b.high == 0) && hi > 0) hi -= 1;
-  return {hi, hi - a.length() - b.length() + 1};
+// result_format, stopping at line when the format leaves the working range
+// (a.high + b.high + 4 downto a.low + b.low - 4), a null format included: the bounds are
+// checked, not the elements. A signed '*' format always lies inside by construction, so the
+// signed product takes result_format alone.
+inline format checked_format(format a, char op, format b, bool is_signed, int line) {
+  const format f = result_format(a, op, b, is_signed);
+  if (f.high > a.high + b.high + 4 || f.low < a.low + b.low - 4) format_stop(line);
+  return f;
 }
+
+inline format uproto_format(format a, char op, format b) { return checked_format(a, op, b, false, 384); }
+inline format sproto_format(format a, char op, format b) { return checked_format(a, op, b, true, 419); }
 
 // ---- Signed requantisation ------------------------------------------------------------------
 // The format pair passes every check of signed reshape without a report (the elements are not
@@ -350,16 +348,22 @@ inline signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high,
   return p;
 }
 
+// The argument's sign-extended code (value; sign: all ones when negative) aligned to the
+// target's low index, dropped fraction shifted out; the target's top element is the sign also
+// when integer bits are dropped (the argument's element there is not kept).
+inline std::uint64_t signed_copy(const signed_reshape_plan& p, std::int64_t value, std::uint64_t sign) {
+  const std::uint64_t placed = static_cast<std::uint64_t>(value >> p.right_shift) << p.left_shift;
+  return (placed & p.max_positive) | (p.most_negative & sign);
+}
+
 // The target code of a binary argument of the plan's format, with both modes none: the
 // magnitude truncated (a negative value with dropped ones gains a step), dropped integer bits
 // wrapping, and the most negative code turned into 0 when fraction bits are dropped.
+// (Both this and reshaped_code start from signed_copy.)
 inline std::uint64_t truncated_code(const signed_reshape_plan& p, std::uint64_t code) {
   const std::int64_t value = static_cast<std::int64_t>(code << p.extend_shift) >> p.extend_shift;
   const std::uint64_t sign = static_cast<std::uint64_t>(value >> 63);  // all ones when negative
-  // Sign-extended and aligned to the target's low index; the target's top element is the sign
-  // also when integer bits are dropped.
-  const std::uint64_t placed = static_cast<std::uint64_t>(value >> p.right_shift) << p.left_shift;
-  const std::uint64_t copy = (placed & p.max_positive) | (p.most_negative & sign);
+  const std::uint64_t copy = signed_copy(p, value, sign);
   if (p.half == 0) return copy;
   const std::uint64_t any = (code & (p.half + p.half - 1)) != 0 ? 1 : 0;
   const std::uint64_t r = (copy + (any & sign)) & p.tmask;

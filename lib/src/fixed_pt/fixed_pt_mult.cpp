@@ -78,21 +78,11 @@ sfixed_t sra_binary_word(const sfixed_t& arg, int n) {
   return word::binary_value<sfixed_t>(arg.high(), arg.low(), t1);
 }
 
-// Both operands one word of '0','1','L','H', and their product within one word.
-bool product_fits_word(const logic_array& l, const logic_array& r) {
-  return one_word_defined(l) && one_word_defined(r) && l.length() + r.length() <= 64;
-}
-
 // The product's code in its format f, whose low index lies d = l.low + r.low - f.low below the
 // exact product's.
 std::uint64_t unsigned_product_code(const ufixed_t& l, const ufixed_t& r, format f) {
   const int d = l.low() + r.low() - f.low;  // 0 or 1: sla d, the top bit lost
   return ((l.code() * r.code()) << d) & word::low_mask(f.length());
-}
-
-std::uint64_t signed_product_code(const sfixed_t& l, const sfixed_t& r, format f) {
-  return detail::signed_product_code(word::sign_extend(l.code(), l.length()), word::sign_extend(r.code(), r.length()),
-                                     l.low() + r.low() - f.low, f.length());
 }
 
 }  // namespace
@@ -192,24 +182,12 @@ sfixed_t mul_general(const sfixed_t& l, const sfixed_t& r) {
   return sla_general(placed, l.low() + r.low() - proto.low());
 }
 
-std::optional<ufixed_t> mul_fast(const ufixed_t& l, const ufixed_t& r) {
-  if (!product_fits_word(l, r)) return std::nullopt;
-  const format f = uproto_format(format_of(l), '*', format_of(r));
-  return word::binary_value<ufixed_t>(f.high, f.low, unsigned_product_code(l, r, f));
-}
-
-std::optional<sfixed_t> mul_fast(const sfixed_t& l, const sfixed_t& r) {
-  if (!product_fits_word(l, r)) return std::nullopt;
-  const format f = sproto_format(format_of(l), '*', format_of(r));
-  return word::binary_value<sfixed_t>(f.high, f.low, fixed_pt::signed_product_code(l, r, f));
-}
-
 }  // namespace detail
 
 // ---- Products ---------------------------------------------------------------------------------
 
 ufixed_t operator*(const ufixed_t& l, const ufixed_t& r) {
-  if (!product_fits_word(l, r)) return detail::mul_general(l, r);
+  if (!detail::product_takes_words(l, r)) return detail::mul_general(l, r);
   const format f = detail::uproto_format(format_of(l), '*', format_of(r));
   return word::binary_value<ufixed_t>(f.high, f.low, unsigned_product_code(l, r, f));
 }
@@ -226,20 +204,12 @@ sfixed_product::sfixed_product(const sfixed_t& l_format, const sfixed_t& r_forma
               l_format.length() + r_format.length() <= 64),
       l_format_(l_format.left(), l_format.dir(), l_format.right()),
       r_format_(r_format.left(), r_format.dir(), r_format.right()) {
-  // The product's format rule never stops.
-  const format f = detail::sproto_format(format_of(l_format), '*', format_of(r_format));
+  const format f = detail::result_format(format_of(l_format), '*', format_of(r_format), true);
   proto_ = sfixed_t(f.high, direction::downto, f.low, '0'_sl);
   if (!packed_) return;
   l_mask_ = word::low_mask(l_format.length());
   r_mask_ = word::low_mask(r_format.length());
-  l_extend_ = 64 - l_format.length();
-  r_extend_ = 64 - r_format.length();
-  const int n = f.length();
-  const int d = l_format.low() + r_format.low() - f.low;
-  if (d >= n - 1) return;  // everything shifted out: shift and masks stay 0
-  shift_ = d;
-  sign_ = std::uint64_t{1} << (n - 1);
-  below_sign_ = sign_ - 1;
+  plan_ = detail::product_plan(format_of(l_format), format_of(r_format), f);
 }
 
 }  // namespace fixed_pt

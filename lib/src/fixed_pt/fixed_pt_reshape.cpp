@@ -57,6 +57,27 @@ void check_signed(const logic_array& arg, int ph, int pl) {
   body_report(is_signed ? signed_rounding_line : unsigned_rounding_line, report_column, severity::error, msg);
 }
 
+// Whether the kept code steps up by one unit, from the dropped bits (any set, the top one, any
+// below it), the kept code's lowest bit and the sign (negative or positive; an unsigned value
+// is positive). Truncation (none) steps a negative value with dropped ones up, as rounding
+// towards zero does. Used by both one-word paths and the unsigned per-element path; the signed
+// per-element path reads its elements' own logic values.
+[[gnu::always_inline]] inline bool rounds_up(round_mode_t rnd, bool is_signed, bool negative, bool any, bool top,
+                                             bool rest, bool lowest) {
+  switch (rnd) {
+    case round_mode_t::none:
+    case round_mode_t::round_to_zero: return any & negative;
+    case round_mode_t::round_pos_infinity: return any;
+    case round_mode_t::round_neg_infinity:
+    case round_mode_t::round_half_down: report_unimplemented(rnd, is_signed); return false;
+    case round_mode_t::round_half_up: return top;
+    // Ties away from zero (with one dropped bit, rest is false: up exactly when positive).
+    case round_mode_t::round_nearest: return top & (!negative | rest);
+    case round_mode_t::round_convergent: return top & (rest | lowest);
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fast paths: all-binary arguments of at most 64 elements into targets of 1 to 64 elements
 // ---------------------------------------------------------------------------------------------
@@ -85,18 +106,7 @@ std::uint64_t aligned(std::uint64_t code, int al, int pl) {
     const std::uint64_t d = code & word::low_mask(nd);
     const bool top = word::bit(d, nd - 1);
     const bool rest = (d & word::low_mask(nd - 1)) != 0;
-    bool up = false;
-    switch (rnd) {
-      case round_mode_t::none:
-      case round_mode_t::round_to_zero: break;
-      case round_mode_t::round_pos_infinity: up = d != 0; break;
-      case round_mode_t::round_neg_infinity:
-      case round_mode_t::round_half_down: report_unimplemented(rnd, false); break;
-      case round_mode_t::round_half_up:
-      case round_mode_t::round_nearest: up = top; break;
-      case round_mode_t::round_convergent: up = top && (rest || word::bit(copy, 0)); break;
-    }
-    if (up) {
+    if (rounds_up(rnd, false, false, d != 0, top, rest, word::bit(copy, 0))) {
       overflow = copy == tmask;
       r = (copy + 1) & tmask;
     }
@@ -115,33 +125,14 @@ std::uint64_t detail::reshaped_code(const detail::signed_reshape_plan& p, std::u
                                     saturate_mode_t sat) {
   const std::int64_t value = static_cast<std::int64_t>(code << p.extend_shift) >> p.extend_shift;
   const bool sign = value < 0;
-  // Sign-extended and aligned to the target's low index; the target's top element is the sign
-  // also when integer bits are dropped (the argument's element there is not kept).
-  const std::uint64_t placed = static_cast<std::uint64_t>(value >> p.right_shift) << p.left_shift;
-  const std::uint64_t copy = (placed & p.max_positive) | (p.most_negative & (0 - static_cast<std::uint64_t>(sign)));
+  const std::uint64_t copy = detail::signed_copy(p, value, 0 - static_cast<std::uint64_t>(sign));
   std::uint64_t r = copy;
   bool overflow = false;
   if (p.half != 0) {
     const std::uint64_t d = code & (p.half + p.half - 1);
-    const bool any = d != 0;
-    const bool top = (d & p.half) != 0;
-    const bool rest = (d & (p.half - 1)) != 0;
-    bool up = false;
-    switch (rnd) {
-      case round_mode_t::none:
-        // Truncation of the magnitude: a negative value with dropped ones gains a step.
-        r = (copy + static_cast<std::uint64_t>(any & sign)) & p.tmask;
-        break;
-      case round_mode_t::round_to_zero: up = any & sign; break;
-      case round_mode_t::round_pos_infinity: up = any; break;
-      case round_mode_t::round_neg_infinity:
-      case round_mode_t::round_half_down: report_unimplemented(rnd, true); break;
-      case round_mode_t::round_half_up: up = top; break;
-      // Ties away from zero (with one dropped bit, rest is false: up exactly when positive).
-      case round_mode_t::round_nearest: up = top & (!sign | rest); break;
-      case round_mode_t::round_convergent: up = top & (rest | ((copy & 1) != 0)); break;
-    }
+    const bool up = rounds_up(rnd, true, sign, d != 0, (d & p.half) != 0, (d & (p.half - 1)) != 0, (copy & 1) != 0);
     // Rounding up without branches on the data: the decision is as unpredictable as the data.
+    // (A negative copy is never the largest code, so truncation never overflows.)
     overflow = up & (copy == p.max_positive);
     r = (r + static_cast<std::uint64_t>(up)) & p.tmask;
     if (rnd == round_mode_t::round_pos_infinity) r &= ~(p.most_negative & (0 - static_cast<std::uint64_t>(overflow)));
@@ -192,18 +183,7 @@ ufixed_t reshape_unsigned_general(const ufixed_t& arg, int ph, int pl, round_mod
     const bool top = arg.get(pl - 1) == one;
     const bool rest = or_of(arg, pl - 2, al) == one;
     const bool k0 = !copy.is_null() && copy.get(pl) == one;
-    bool up = false;
-    switch (rnd) {
-      case round_mode_t::none:
-      case round_mode_t::round_to_zero: break;
-      case round_mode_t::round_pos_infinity: up = any; break;
-      case round_mode_t::round_neg_infinity:
-      case round_mode_t::round_half_down: report_unimplemented(rnd, false); break;
-      case round_mode_t::round_half_up:
-      case round_mode_t::round_nearest: up = top; break;
-      case round_mode_t::round_convergent: up = top && (rest || k0); break;
-    }
-    if (up) detail::round_up_general(copy, r, overflow);
+    if (rounds_up(rnd, false, false, any, top, rest, k0)) detail::round_up_general(copy, r, overflow);
   }
   if (sat == saturate_mode_t::saturate) {
     if (ah > ph && !overflow) overflow = or_of(arg, ah, ph + 1) == one;
