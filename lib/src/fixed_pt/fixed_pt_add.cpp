@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fixed_pt.hpp"
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 
 namespace fixed_pt {
 

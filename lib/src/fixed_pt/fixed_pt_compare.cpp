@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "fixed_pt_core.hpp"
 #include "std/numeric_std.hpp"
 

@@ -273,8 +273,9 @@ namespace detail {
 }
 
 // ---- Result formats -------------------------------------------------------------------------
-// The stop of a result format outside the working range, at the given line.
-[[noreturn]] void format_stop(int line);
+// The stop of a result format outside the working range (at the unsigned or the signed rule's
+// line).
+[[noreturn]] void format_stop(bool is_signed);
 
 // The result format of a op b by the rule alone ('+', '-', '*'; any other character gives
 // (0 downto 0)), for unsigned or signed operands.
@@ -305,18 +306,18 @@ inline format result_format(format a, char op, format b, bool is_signed) {
   return {hi, lo};
 }
 
-// result_format, stopping at line when the format leaves the working range
+// result_format, stopping when the format leaves the working range
 // (a.high + b.high + 4 downto a.low + b.low - 4), a null format included: the bounds are
 // checked, not the elements. A signed '*' format always lies inside by construction, so the
 // signed product takes result_format alone.
-inline format checked_format(format a, char op, format b, bool is_signed, int line) {
+inline format checked_format(format a, char op, format b, bool is_signed) {
   const format f = result_format(a, op, b, is_signed);
-  if (f.high > a.high + b.high + 4 || f.low < a.low + b.low - 4) format_stop(line);
+  if (f.high > a.high + b.high + 4 || f.low < a.low + b.low - 4) format_stop(is_signed);
   return f;
 }
 
-inline format uproto_format(format a, char op, format b) { return checked_format(a, op, b, false, 384); }
-inline format sproto_format(format a, char op, format b) { return checked_format(a, op, b, true, 419); }
+inline format uproto_format(format a, char op, format b) { return checked_format(a, op, b, false); }
+inline format sproto_format(format a, char op, format b) { return checked_format(a, op, b, true); }
 
 // ---- Signed requantisation ------------------------------------------------------------------
 // The format pair passes every check of signed reshape without a report (the elements are not

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fixed_pt.hpp"
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 
 namespace fixed_pt {
 
@@ -15,11 +15,6 @@ using word::one_word_defined;
 using std_logic_1164::operator""_sl;
 
 // Source lines of the checks that stop the run.
-constexpr int line_sla_ufixed_slice = 1022;
-constexpr int line_sla_sfixed_sign = 1034;
-constexpr int line_sla_sfixed_slice = 1040;
-constexpr int line_sra_ufixed_slice = 1056;
-constexpr int line_sra_sfixed_sign = 1070;
 
 // The opposite shift count; the lowest integer has no negation and shifts everything out.
 int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
@@ -116,7 +111,7 @@ ufixed_t sla_general(const ufixed_t& arg, int n) {
   if (n < 0) return sra_general(arg, opposite(n));
   ufixed_t result = zeros_like(arg);
   if (n >= arg.length()) return result;
-  if (arg.ascending()) bound_stop(line_sla_ufixed_slice);
+  if (arg.ascending()) bound_stop(line::sla_u_slice);
   for (int i = arg.high(); i >= arg.low() + n; --i) result.set(i, arg.get(i - n));
   return result;
 }
@@ -126,26 +121,26 @@ ufixed_t sra_general(const ufixed_t& arg, int n) {
   if (n < 0) return sla_general(arg, opposite(n));
   ufixed_t result = zeros_like(arg);
   if (n >= arg.length()) return result;
-  if (arg.ascending()) bound_stop(line_sra_ufixed_slice);
+  if (arg.ascending()) bound_stop(line::sra_u_slice);
   for (int i = arg.high() - n; i >= arg.low(); --i) result.set(i, arg.get(i + n));
   return result;
 }
 
 sfixed_t sla_general(const sfixed_t& arg, int n) {
-  if (arg.is_null()) bound_stop(line_sla_sfixed_sign);  // the sign element is read first
+  if (arg.is_null()) bound_stop(line::sla_s_sign);  // the sign element is read first
   const std_logic sign = arg.get(arg.high());
   if (n == 0) return descending_copy(arg);
   if (n < 0) return sra_general(arg, opposite(n));
   sfixed_t result = zeros_like(arg);
   if (n >= arg.length() - 1) return result;
-  if (arg.ascending()) bound_stop(line_sla_sfixed_slice);
+  if (arg.ascending()) bound_stop(line::sla_s_slice);
   result.set(arg.high(), sign);
   for (int i = arg.high() - 1; i >= arg.low() + n; --i) result.set(i, arg.get(i - n));
   return result;
 }
 
 sfixed_t sra_general(const sfixed_t& arg, int n) {
-  if (arg.is_null()) bound_stop(line_sra_sfixed_sign);
+  if (arg.is_null()) bound_stop(line::sra_s_sign);
   const std_logic sign = arg.get(arg.high());
   const std_logic adjust = sign & arg.get(arg.low());
   if (n == 0) return descending_copy(arg);

@@ -1,8 +1,7 @@
 // Raw codes: views as signed/unsigned/std_logic_vector, raw placements, the one-bit forms,
 // negation, abs and the reductions.
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "fixed_pt_core.hpp"
-#include "fixed_pt_elements.hpp"
 
 namespace fixed_pt {
 
@@ -60,8 +59,6 @@ signed_ to_signed_general(const sfixed_t& arg) { return ascending_x01_general<si
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-constexpr int unsigned_placement_line = 551;
-constexpr int signed_placement_line = 592;
 
 // A vector indexed (... downto 0) of at most 64 binary elements: its code is plane 0.
 bool is_plain_binary_vector(const logic_array& v) {
@@ -74,7 +71,7 @@ namespace detail {
 ufixed_t to_ufixed_general(const unsigned_& arg, const ufixed_t& proto) {
   ufixed_t r(proto.high(), direction::downto, proto.low(), std_ulogic::zero);
   const int m = min(r.length(), arg.length());
-  if (arg.ascending() || arg.left() < m - 1 || arg.right() > 0) bound_stop(unsigned_placement_line);
+  if (arg.ascending() || arg.left() < m - 1 || arg.right() > 0) bound_stop(line::to_ufixed_raw);
   for (int j = 0; j < m; ++j) r.set(r.low() + j, arg.get(j));
   return r;
 }
@@ -83,7 +80,7 @@ sfixed_t to_sfixed_general(const signed_& arg, const sfixed_t& proto) {
   sfixed_t r(proto.high(), direction::downto, proto.low(), std_ulogic::zero);
   const int m = min(r.length(), arg.length());
   if (arg.is_null() || r.is_null() || arg.ascending() || arg.left() < m - 2 || arg.right() > 0)
-    bound_stop(signed_placement_line);
+    bound_stop(line::to_sfixed_raw);
   for (int j = 0; j < m - 1; ++j) r.set(r.low() + j, arg.get(j));
   const std_ulogic sign = arg.elem(0);
   for (int i = r.low() + m - 1; i <= r.high(); ++i) r.set(i, sign);
@@ -174,19 +171,19 @@ sfixed_t copied_general(const logic_array& a) {
 }
 }  // namespace
 
-ufixed_t operator+(const ufixed_t& a, std_logic b) { return add_or_sub_bit(a, b, false, 1211); }
-sfixed_t operator+(const sfixed_t& a, std_logic b) { return add_or_sub_bit(a, b, false, 1223); }
-ufixed_t operator-(const ufixed_t& a, std_logic b) { return add_or_sub_bit(a, b, true, 1303); }
-sfixed_t operator-(const sfixed_t& a, std_logic b) { return add_or_sub_bit(a, b, true, 1315); }
+ufixed_t operator+(const ufixed_t& a, std_logic b) { return add_or_sub_bit(a, b, false, line::add_bit_u_null); }
+sfixed_t operator+(const sfixed_t& a, std_logic b) { return add_or_sub_bit(a, b, false, line::add_bit_s_null); }
+ufixed_t operator-(const ufixed_t& a, std_logic b) { return add_or_sub_bit(a, b, true, line::sub_bit_u_null); }
+sfixed_t operator-(const sfixed_t& a, std_logic b) { return add_or_sub_bit(a, b, true, line::sub_bit_s_null); }
 
 sfixed_t operator-(const sfixed_t& a) {
-  if (a.is_null()) bound_stop(signed_placement_line);
+  if (a.is_null()) bound_stop(line::negate_abs_null);
   if (fast_arith_operand(a)) return code_result<sfixed_t>(a, (0 - a.code()) & word::low_mask(a.length()));
   return detail::negate_general(a);
 }
 
 sfixed_t abs(const sfixed_t& a) {
-  if (a.is_null()) bound_stop(signed_placement_line);
+  if (a.is_null()) bound_stop(line::negate_abs_null);
   if (fast_arith_operand(a)) {
     const int n = a.length();
     const std::uint64_t code = a.code();
@@ -197,27 +194,27 @@ sfixed_t abs(const sfixed_t& a) {
 
 namespace detail {
 ufixed_t add_bit_general(const ufixed_t& a, std_logic b) {
-  if (a.is_null()) bound_stop(1211);
+  if (a.is_null()) bound_stop(line::add_bit_u_null);
   return add_or_sub_bit_general<ufixed_t>(a, b, false);
 }
 sfixed_t add_bit_general(const sfixed_t& a, std_logic b) {
-  if (a.is_null()) bound_stop(1223);
+  if (a.is_null()) bound_stop(line::add_bit_s_null);
   return add_or_sub_bit_general<sfixed_t>(a, b, false);
 }
 ufixed_t sub_bit_general(const ufixed_t& a, std_logic b) {
-  if (a.is_null()) bound_stop(1303);
+  if (a.is_null()) bound_stop(line::sub_bit_u_null);
   return add_or_sub_bit_general<ufixed_t>(a, b, true);
 }
 sfixed_t sub_bit_general(const sfixed_t& a, std_logic b) {
-  if (a.is_null()) bound_stop(1315);
+  if (a.is_null()) bound_stop(line::sub_bit_s_null);
   return add_or_sub_bit_general<sfixed_t>(a, b, true);
 }
 sfixed_t negate_general(const sfixed_t& a) {
-  if (a.is_null()) bound_stop(signed_placement_line);
+  if (a.is_null()) bound_stop(line::negate_abs_null);
   return negated_general(a);
 }
 sfixed_t abs_general(const sfixed_t& a) {
-  if (a.is_null()) bound_stop(signed_placement_line);
+  if (a.is_null()) bound_stop(line::negate_abs_null);
   return el::is_high(a.elem(0)) ? negated_general(a) : copied_general(a);
 }
 }  // namespace detail

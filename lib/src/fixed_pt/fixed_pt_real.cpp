@@ -6,17 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "std/math_real.hpp"
 
 namespace fixed_pt {
 
 namespace {
 
-constexpr int line_bad_dual_point = 647;
-constexpr int line_mod_by_zero = 1736;
-// The column of the package body's assertions.
-constexpr int report_column = 16;
 
 // The '1' elements of a value of at most 64 elements.
 std::uint64_t ones_of(const logic_array& a) { return a.is_null() ? 0 : a.one_bits(0); }
@@ -95,7 +91,7 @@ ufixed_t expand_magnitude(double arg, int nbits, int nbits_int) {
 
 ufixed_t to_ufixed(double arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
   if (nbits_int < 0)
-    body_report(line_bad_dual_point, report_column, report::severity::error,
+    body_report(line::to_ufixed_real_bad_dual_point, report::severity::error,
                 "to_ufixed: Bad dual point (N integer bits < 0)");
   // The guard bit is the only element reshape drops, so rounding sees nothing below it.
   const ufixed_t t = detail::expand_magnitude(arg, nbits, nbits_int);
@@ -174,7 +170,7 @@ double to_real(const sfixed_t& arg) {
 
 double mod(double x, double y) {
   if (y == 0.0) {
-    body_report(line_mod_by_zero, report_column, report::severity::error, "MOD(X, 0.0) is undefined");
+    body_report(line::mod_real_by_zero, report::severity::error, "MOD(X, 0.0) is undefined");
     return 0.0;
   }
   // fabs clears the sign of a negative zero too: for x = -0.0, q is +0.0 and x - |y| * 0.0

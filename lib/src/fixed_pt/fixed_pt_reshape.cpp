@@ -5,9 +5,8 @@
 // reports and stops, then takes the same fast path or the general per-element path.
 #include <string>
 
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "fixed_pt_core.hpp"
-#include "fixed_pt_elements.hpp"
 
 namespace fixed_pt {
 
@@ -17,15 +16,6 @@ namespace el = elements;
 
 namespace {
 
-constexpr int report_column = 16;
-constexpr int unsigned_bad_dual_line = 93;
-constexpr int unsigned_stop_line = 102;
-constexpr int unsigned_rounding_line = 149;
-constexpr int signed_bad_dual_line = 205;
-constexpr int signed_null_line = 213;
-constexpr int signed_stop_line = 215;
-constexpr int signed_rounding_line = 282;
-constexpr int signed_saturate_line = 309;
 
 constexpr std_ulogic zero = std_ulogic::zero;
 constexpr std_ulogic one = std_ulogic::one;
@@ -36,25 +26,24 @@ constexpr std_ulogic one = std_ulogic::one;
 
 void check_unsigned(const logic_array& arg, int ph, int pl) {
   if (ph < -1)
-    body_report(unsigned_bad_dual_line, report_column, severity::error,
-                "U: reshape: Bad dual point (Upper bound < (-1))");
+    body_report(line::reshape_u_bad_dual_point, severity::error, "U: reshape: Bad dual point (Upper bound < (-1))");
   // An argument adjacent to the target is accepted: it is all dropped bits.
-  if (arg.ascending() || arg.high() < pl - 1 || arg.low() > ph + 1) bound_stop(unsigned_stop_line);
+  if (arg.ascending() || arg.high() < pl - 1 || arg.low() > ph + 1) bound_stop(line::reshape_u_bounds);
 }
 
 void check_signed(const logic_array& arg, int ph, int pl) {
   if (ph < 0)
-    body_report(signed_bad_dual_line, report_column, severity::error, "Reshape(S): Bad dual point (Upper bound < (0))");
-  if (arg.is_null()) bound_stop(signed_null_line);
+    body_report(line::reshape_s_bad_dual_point, severity::error, "Reshape(S): Bad dual point (Upper bound < (0))");
+  if (arg.is_null()) bound_stop(line::reshape_s_null);
   // The sign needs an element of the target, and the argument must overlap it.
-  if (arg.ascending() || ph < pl || arg.high() < pl || arg.low() > ph) bound_stop(signed_stop_line);
+  if (arg.ascending() || ph < pl || arg.high() < pl || arg.low() > ph) bound_stop(line::reshape_s_bounds);
 }
 
 [[gnu::cold, gnu::noinline]] void report_unimplemented(round_mode_t rnd, bool is_signed) {
   std::string msg = is_signed ? "Reshape(S): Rounding mode (" : "Reshape(U): Rounding mode (";
   msg += image(rnd);
   msg += ") not implemented!";
-  body_report(is_signed ? signed_rounding_line : unsigned_rounding_line, report_column, severity::error, msg);
+  body_report(is_signed ? line::reshape_s_rounding : line::reshape_u_rounding, severity::error, msg);
 }
 
 // Whether the kept code steps up by one unit, from the dropped bits (any set, the top one, any
@@ -146,7 +135,7 @@ std::uint64_t detail::reshaped_code(const detail::signed_reshape_plan& p, std::u
       overflow = sign ? arg_top != low : dropped;
     }
     // Negative: the negative of the largest value, which one element cannot hold.
-    if (overflow & sign & (p.high == p.low)) bound_stop(signed_saturate_line);
+    if (overflow & sign & (p.high == p.low)) bound_stop(line::reshape_s_saturate);
     const std::uint64_t limit = sign ? p.most_negative | 1 : p.max_positive;
     r = overflow ? limit : r;
   }
@@ -238,7 +227,7 @@ sfixed_t reshape_signed_general(const sfixed_t& arg, int ph, int pl, round_mode_
     }
     if (overflow) {
       if (sign == one) {
-        if (ph == pl) bound_stop(signed_saturate_line);
+        if (ph == pl) bound_stop(line::reshape_s_saturate);
         r.fill(zero);
         r.set(ph, one);
         r.set(pl, one);
@@ -355,7 +344,7 @@ void round_up_general(const ufixed_t& arg, ufixed_t& result, bool& overflow) {
 void round_up_general(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
   if (result.length() != arg.length()) report::bound_check_failed(1);
   const int n = arg.length();
-  if (n == 0) bound_stop(592);
+  if (n == 0) bound_stop(line::round_up_signed_null);
   const std_ulogic top = arg.elem(0);
   if (!el::all_defined(arg)) {
     // The sum is all 'X': its sign differs from the top element unless that is 'X' itself,

@@ -4,16 +4,12 @@
 #include <bit>
 #include <cstdint>
 
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 
 namespace fixed_pt {
 
 namespace {
 
-constexpr int line_ipart_u = 1539;
-constexpr int line_fpart_u = 1544;
-constexpr int line_ipart_s = 1549;
-constexpr int line_fpart_s = 1554;
 
 // The descending slice (top downto bottom) of arg. The slice check accepts it when its top
 // lies at or below the argument's high index and its length plus (high - top) fits the
@@ -37,13 +33,13 @@ logic_array checked_slice(const logic_array& arg, int top, int bottom, int stop_
 
 }  // namespace
 
-ufixed_t ipart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, arg.high(), 0, line_ipart_u)); }
+ufixed_t ipart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, arg.high(), 0, line::ipart_u)); }
 
-sfixed_t ipart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, arg.high() - 1, 0, line_ipart_s)); }
+sfixed_t ipart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, arg.high() - 1, 0, line::ipart_s)); }
 
-ufixed_t fpart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, -1, arg.low(), line_fpart_u)); }
+ufixed_t fpart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, -1, arg.low(), line::fpart_u)); }
 
-sfixed_t fpart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, -1, arg.low(), line_fpart_s)); }
+sfixed_t fpart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, -1, arg.low(), line::fpart_s)); }
 
 // Both searches go by index, so they give the same answer whatever the direction.
 int cmsb(const logic_array& arg) {
