@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "arith_test_support.hpp"
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
 
 namespace {
 

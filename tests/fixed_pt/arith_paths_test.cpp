@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
 
 namespace arith_test {
 

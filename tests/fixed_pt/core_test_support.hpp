@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "fixed_pt_core.hpp"
+#include "fixed_pt/fixed_pt_core.hpp"
 
 namespace core_test {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ext_test_support.hpp"
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
 
 using namespace fixed_pt;
 using rm = round_mode_t;
