@@ -7,11 +7,12 @@
 #include <string>
 #include <type_traits>
 
-#include "fixed_pt/fixed_pt.hpp"
+#include "fixed_pt_test_support.hpp"
 
 namespace {
 
 using namespace fixed_pt;
+using fixed_pt_test::describe;
 using std_logic_1164::direction;
 using std_logic_1164::std_ulogic;
 
@@ -61,15 +62,6 @@ private:
   std::mt19937_64 rng_;
 };
 
-std::string describe(const logic_array& v) {
-  std::string s = "(";
-  s += std::to_string(v.left());
-  s += v.descending() ? " downto " : " to ";
-  s += std::to_string(v.right());
-  s += ") ";
-  s += v.image();
-  return s;
-}
 
 // Whether a op b has a result format inside the working range whose top draws no report, so
 // that both paths run silently; top_limit is -1 (unsigned) or 0 (signed).
