@@ -14,13 +14,10 @@ namespace {
 using namespace fixed_pt;
 using std_logic_1164::direction;
 
-using fixed_pt_test::fx;
-using fixed_pt_test::sf;
-using fixed_pt_test::uf;
+using namespace fixed_pt_test;
 unsigned_ uv(std::string_view bits) { return unsigned_(logic_array::from_string(bits)); }
 signed_ sv(std::string_view bits) { return signed_(logic_array::from_string(bits)); }
 
-using fixed_pt_test::bits_of;
 sfixed_t sfv(double value, int high, int low) { return sf(bits_of(value, high, low), high); }
 
 // "(high downto low) elements", the notation of the tables.

@@ -14,11 +14,8 @@ namespace {
 using namespace fixed_pt;
 using std_logic_1164::direction;
 
-using fixed_pt_test::fx;
-using fixed_pt_test::sf;
-using fixed_pt_test::uf;
+using namespace fixed_pt_test;
 
-using fixed_pt_test::bits_of;
 
 // "(high downto low) elements", the notation of the tables.
 std::string shape(int high, const char* dir, int low, const std::string& bits) {
