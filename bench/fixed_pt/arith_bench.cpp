@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
 
 namespace {
 

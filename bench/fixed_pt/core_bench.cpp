@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "fixed_pt_core.hpp"
+#include "fixed_pt/fixed_pt_core.hpp"
 
 namespace {
 

@@ -150,7 +150,7 @@ logic_array logic_array::with_bounds(int left, direction dir) const {
   if (ascending() == r.ascending() || length_ == 0) return r;
   // Elements keep their order from the left, so positions from the low end reverse.
   if (fits_inline()) {
-    for (int p = 0; p < n_planes; ++p) r.inline_[p] = detail::reverse_bits(inline_[p], length_);
+    for (int p = 0; p < n_planes; ++p) r.inline_[p] = word::reverse(inline_[p], length_);
   } else {
     for (int k = 0; k < length_; ++k) r.set_elem(k, elem(k));
   }
@@ -176,7 +176,7 @@ logic_array logic_array::slice(int from, int to) const {
   const int nw = words();
   const int rw = r.words();
   for (int p = 0; p < n_planes; ++p) {
-    std::uint64_t* dst = r.plane(p);
+    std::uint64_t* dst = r.mutable_plane(p);
     const std::uint64_t* src = plane(p);
     for (int w = 0; w < rw; ++w) dst[w] = bits_from(src, nw, offset + (w << 6)) & r.word_mask(w);
   }

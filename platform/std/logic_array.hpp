@@ -23,31 +23,15 @@
 #include <utility>
 
 #include "std_logic.hpp"
+#include "word.hpp"
 
 namespace std_logic_1164 {
 
-namespace detail {
-// The low n bits of word in reverse order (1 <= n <= 64), the rest zero.
-inline std::uint64_t reverse_bits(std::uint64_t word, int n) {
-  word = ((word >> 1) & 0x5555555555555555u) | ((word & 0x5555555555555555u) << 1);
-  word = ((word >> 2) & 0x3333333333333333u) | ((word & 0x3333333333333333u) << 2);
-  word = ((word >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((word & 0x0F0F0F0F0F0F0F0Fu) << 4);
-  return __builtin_bswap64(word) >> (64 - n);
-}
-// The low n bits set (0 <= n <= 64).
-inline std::uint64_t low_mask(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
-}  // namespace detail
-
 enum class direction : std::uint8_t { downto, to };
 
-// The bounds and raw code of a descending all-binary value of at most 64 elements:
 // logic_array(binary_code{high, low, code}) builds (high downto low) whose raw code is the low
 // bits of code, in place (the cheap way to build a result).
-struct binary_code {
-  int high;
-  int low;
-  std::uint64_t code;
-};
+using word::binary_code;
 
 class logic_array {
 public:
@@ -161,24 +145,40 @@ public:
   // Packed storage.
   int words() const { return nwords(length_); }
   static int nwords(int length) { return (length + 63) >> 6; }
-  std::uint64_t* plane(int p) { return data() + p * words(); }
   const std::uint64_t* plane(int p) const { return data() + p * words(); }
   // Mask of the valid bits of word w.
-  std::uint64_t word_mask(int w) const {
-    const int rest = length_ - (w << 6);
-    return rest >= 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << rest) - 1);
+  std::uint64_t word_mask(int w) const { return word::low_mask(length_ - (w << 6)); }
+  // Word w of plane p written from outside: the bits above the length are cleared here, so
+  // the writers need not keep the tail clean themselves. Writing a state that is not one of
+  // the nine values (e.g. plane 3 without plane 0) is the caller's concern.
+  void set_plane_word(int p, int w, std::uint64_t bits) { mutable_plane(p)[w] = bits & word_mask(w); }
+  // The same for the only word of a value of at most 64 elements.
+  void set_inline_word(int p, std::uint64_t bits) { inline_[p] = bits & word_mask(0); }
+  // All four plane words of a value of at most 64 elements.
+  void set_inline_words(std::uint64_t p0, std::uint64_t p1, std::uint64_t p2, std::uint64_t p3) {
+    const std::uint64_t m = word_mask(0);
+    inline_[0] = p0 & m;
+    inline_[1] = p1 & m;
+    inline_[2] = p2 & m;
+    inline_[3] = p3 & m;
   }
   bool fits_inline() const { return length_ <= inline_elements; }
+  // The bits of the elements equal to '1' (code 0011) in word w.
+  std::uint64_t one_bits(int w) const {
+    const std::uint64_t* d = data();
+    const int n = words();
+    return d[w] & d[n + w] & ~d[2 * n + w] & ~d[3 * n + w];
+  }
   // Plane p of a non-null value of at most 64 elements, ordered by the elements' place in
   // the written value: the rightmost element at bit 0 (the numeric order of a vector whose
   // leftmost element is most significant), or the leftmost element at bit 0.
   std::uint64_t rightmost_first(int p) const {
     const std::uint64_t w = data()[p];
-    return descending() ? w : detail::reverse_bits(w, length_);
+    return descending() ? w : word::reverse(w, length_);
   }
   std::uint64_t leftmost_first(int p) const {
     const std::uint64_t w = data()[p];
-    return ascending() ? w : detail::reverse_bits(w, length_);
+    return ascending() ? w : word::reverse(w, length_);
   }
 
   // Every element '0' or '1'.
@@ -290,6 +290,7 @@ private:
   bool all_binary_wide() const;
   bool all_defined_wide() const;
   std::uint64_t* data() { return heap_ ? heap_ : inline_; }
+  std::uint64_t* mutable_plane(int p) { return data() + p * words(); }
   const std::uint64_t* data() const { return heap_ ? heap_ : inline_; }
   void allocate(int length);
   void release() noexcept {

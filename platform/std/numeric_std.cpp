@@ -118,7 +118,7 @@ namespace numeric_std {
 namespace {
 
 using detail::compare_op;
-using std_logic_1164::detail::low_mask;
+using word::low_mask;
 
 constexpr int word_bits = 64;
 
@@ -129,14 +129,13 @@ constexpr bool is_signed_v = std::is_same_v<V, signed_>;
 // element at bit 0: plane 0 holds the bit of '0', '1', 'L' and 'H' alike.
 std::uint64_t bits_of(const logic_array& a) { return a.rightmost_first(0); }
 
-using detail::sign_extended;
 
 // A defined operand's value brought to n bits (n <= 64), sign- or zero-extended.
 template <class V>
 std::uint64_t extended(const V& a, int n) {
   const std::uint64_t bits = bits_of(a);
   if constexpr (is_signed_v<V>) {
-    return static_cast<std::uint64_t>(sign_extended(bits, a.length())) & low_mask(n);
+    return static_cast<std::uint64_t>(word::sign_extend(bits, a.length())) & low_mask(n);
   } else {
     return bits;
   }
@@ -146,15 +145,14 @@ std::uint64_t extended(const V& a, int n) {
 template <class V>
 V binary_two_words(int n, unsigned __int128 code) {
   V r(n - 1, direction::downto, 0, std_ulogic::zero);
-  std::uint64_t* p0 = r.plane(0);
-  p0[0] = static_cast<std::uint64_t>(code);
-  p0[1] = static_cast<std::uint64_t>(code >> word_bits) & r.word_mask(1);
+  r.set_plane_word(0, 0, static_cast<std::uint64_t>(code));
+  r.set_plane_word(0, 1, static_cast<std::uint64_t>(code >> word_bits));
   return r;
 }
 
 template <class V>
 V from_bits(int n, unsigned __int128 code) {
-  if (n <= word_bits) return detail::binary_result<V>(n, static_cast<std::uint64_t>(code));
+  if (n <= word_bits) return word::binary_value<V>(n - 1, 0, static_cast<std::uint64_t>(code));
   return binary_two_words<V>(n, code);
 }
 
@@ -179,7 +177,7 @@ V multiply(const V& l, const V& r) {
   if (!both_defined(l, r)) return detail::filled<V>(n, std_ulogic::X);
   if constexpr (is_signed_v<V>) {
     const __int128 p =
-        static_cast<__int128>(sign_extended(bits_of(l), l.length())) * sign_extended(bits_of(r), r.length());
+        static_cast<__int128>(word::sign_extend(bits_of(l), l.length())) * word::sign_extend(bits_of(r), r.length());
     return from_bits<V>(n, static_cast<unsigned __int128>(p));
   } else {
     return from_bits<V>(n, static_cast<unsigned __int128>(bits_of(l)) * bits_of(r));
@@ -196,7 +194,7 @@ bool compare(const V& l, const V& r, compare_op op) {
   if (detail::compare_reported(l.is_null() || r.is_null(), !both_defined(l, r), op, is_signed_v<V>))
     return detail::warned_result(op);
   if constexpr (is_signed_v<V>) {
-    return holds(op, order(sign_extended(bits_of(l), l.length()), sign_extended(bits_of(r), r.length())));
+    return holds(op, order(word::sign_extend(bits_of(l), l.length()), word::sign_extend(bits_of(r), r.length())));
   } else {
     return holds(op, order(bits_of(l), bits_of(r)));
   }
@@ -227,7 +225,7 @@ signed_ abs(const signed_& arg) {
   if (n == 0) return detail::null_vector<signed_>();
   if (n > word_bits) return reference::abs(arg);
   if (!arg.all_defined()) return detail::filled<signed_>(n, std_ulogic::X);
-  const std::int64_t v = sign_extended(bits_of(arg), n);
+  const std::int64_t v = word::sign_extend(bits_of(arg), n);
   const std::uint64_t u = static_cast<std::uint64_t>(v);
   return from_bits<signed_>(n, v < 0 ? 0 - u : u);  // the most negative code gives itself
 }
@@ -254,7 +252,7 @@ signed_ resize(const signed_& arg, natural new_size) {
   const std::uint64_t kept = low_mask(new_size >= n ? n : new_size - 1);
   const std::uint64_t sign_bits = low_mask(new_size) & ~kept;
   for (int p = 0; p < logic_array::n_planes; ++p)
-    r.plane(p)[0] = (arg.rightmost_first(p) & kept) | (((sign >> p) & 1) ? sign_bits : 0);
+    r.set_inline_word(p, (arg.rightmost_first(p) & kept) | (((sign >> p) & 1) ? sign_bits : 0));
   return r;
 }
 
@@ -268,7 +266,7 @@ unsigned_ resize(const unsigned_& arg, natural new_size) {
   const std::uint64_t kept = low_mask(std::min(n, new_size));
   const std::uint64_t zeros = low_mask(new_size) & ~kept;  // '0' is plane 1 alone
   for (int p = 0; p < logic_array::n_planes; ++p)
-    r.plane(p)[0] = (arg.rightmost_first(p) & kept) | (p == 1 ? zeros : 0);
+    r.set_inline_word(p, (arg.rightmost_first(p) & kept) | (p == 1 ? zeros : 0));
   return r;
 }
 
@@ -315,7 +313,7 @@ integer detail::to_integer_any(const signed_& arg) {
     detail::warn_to_integer_metavalue(true);
     return 0;
   }
-  const std::int64_t v = sign_extended(bits_of(arg), n);
+  const std::int64_t v = word::sign_extend(bits_of(arg), n);
   if (v < std::numeric_limits<integer>::min() || v > std::numeric_limits<integer>::max())
     detail::integer_out_of_range(std::to_string(v), true);
   return static_cast<integer>(v);
@@ -334,7 +332,7 @@ signed_ to_signed(integer arg, natural size) {
   if (size < 0) detail::negative_natural(size);
   if (size == 0) return detail::null_vector<signed_>();
   if (size > word_bits) return reference::to_signed(arg, size);
-  if (size < 32 && sign_extended(static_cast<std::uint64_t>(arg) & low_mask(size), size) != arg)
+  if (size < 32 && word::sign_extend(static_cast<std::uint64_t>(arg) & low_mask(size), size) != arg)
     detail::warn_to_signed_truncated();
   return from_bits<signed_>(size, static_cast<std::uint64_t>(static_cast<std::int64_t>(arg)));
 }

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "logic_array.hpp"
+#include "word.hpp"
 
 namespace numeric_std {
 
@@ -132,26 +133,6 @@ bool initialised();
 // ---- The inline one-word cases ------------------------------------------------------------------
 namespace detail {
 
-// A descending operand of 1 to 64 elements, each '0', '1', 'L' or 'H': its value bits are its
-// plane 0 word ('L' and 'H' carry the bits of '0' and '1' there), the rightmost element at bit 0.
-inline bool defined_word(const logic_array& a) {
-  const int n = a.length();
-  return a.descending() && n >= 1 && n <= logic_array::inline_elements &&
-         a.inline_word(1) == ~std::uint64_t{0} >> (64 - n) && a.inline_word(3) == 0;
-}
-
-// The n-bit two's-complement code bits as a 64-bit integer (1 <= n <= 64).
-inline std::int64_t sign_extended(std::uint64_t bits, int n) {
-  const int shift = 64 - n;
-  return static_cast<std::int64_t>(bits << shift) >> shift;
-}
-
-// The binary result (n-1 downto 0) holding the low n bits of code (1 <= n <= 64).
-template <class V>
-inline V binary_result(int n, std::uint64_t code) {
-  return V(std_logic_1164::binary_code{n - 1, 0, code});
-}
-
 // The complete operations, for any operands.
 unsigned_ add_any(const unsigned_& l, const unsigned_& r);
 signed_ add_any(const signed_& l, const signed_& r);
@@ -163,49 +144,49 @@ integer to_integer_any(const signed_& arg);
 }  // namespace detail
 
 inline unsigned_ operator+(const unsigned_& l, const unsigned_& r) {
-  if (detail::defined_word(l) && detail::defined_word(r)) {
+  if (word::one_word_defined(l) && word::one_word_defined(r)) {
     const int n = l.length() > r.length() ? l.length() : r.length();
-    return detail::binary_result<unsigned_>(n, l.inline_word(0) + r.inline_word(0));
+    return word::binary_value<unsigned_>(n - 1, 0, l.inline_word(0) + r.inline_word(0));
   }
   return detail::add_any(l, r);
 }
 
 inline signed_ operator+(const signed_& l, const signed_& r) {
-  if (detail::defined_word(l) && detail::defined_word(r)) {
+  if (word::one_word_defined(l) && word::one_word_defined(r)) {
     const int n = l.length() > r.length() ? l.length() : r.length();
-    const std::int64_t a = detail::sign_extended(l.inline_word(0), l.length());
-    const std::int64_t b = detail::sign_extended(r.inline_word(0), r.length());
-    return detail::binary_result<signed_>(n, static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+    const std::int64_t a = word::sign_extend(l.inline_word(0), l.length());
+    const std::int64_t b = word::sign_extend(r.inline_word(0), r.length());
+    return word::binary_value<signed_>(n - 1, 0, static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
   }
   return detail::add_any(l, r);
 }
 
 // The exact product of two codes whose lengths add up to at most 64 fits one 64-bit word.
 inline unsigned_ operator*(const unsigned_& l, const unsigned_& r) {
-  if (detail::defined_word(l) && detail::defined_word(r) && l.length() + r.length() <= 64)
-    return detail::binary_result<unsigned_>(l.length() + r.length(), l.inline_word(0) * r.inline_word(0));
+  if (word::one_word_defined(l) && word::one_word_defined(r) && l.length() + r.length() <= 64)
+    return word::binary_value<unsigned_>(l.length() + r.length() - 1, 0, l.inline_word(0) * r.inline_word(0));
   return detail::mul_any(l, r);
 }
 
 inline signed_ operator*(const signed_& l, const signed_& r) {
-  if (detail::defined_word(l) && detail::defined_word(r) && l.length() + r.length() <= 64) {
+  if (word::one_word_defined(l) && word::one_word_defined(r) && l.length() + r.length() <= 64) {
     const std::int64_t p =
-        detail::sign_extended(l.inline_word(0), l.length()) * detail::sign_extended(r.inline_word(0), r.length());
-    return detail::binary_result<signed_>(l.length() + r.length(), static_cast<std::uint64_t>(p));
+        word::sign_extend(l.inline_word(0), l.length()) * word::sign_extend(r.inline_word(0), r.length());
+    return word::binary_value<signed_>(l.length() + r.length() - 1, 0, static_cast<std::uint64_t>(p));
   }
   return detail::mul_any(l, r);
 }
 
 // A value outside natural / integer takes the complete operation, which stops the run.
 inline natural to_integer(const unsigned_& arg) {
-  if (detail::defined_word(arg) && arg.inline_word(0) <= static_cast<std::uint64_t>(INT32_MAX))
+  if (word::one_word_defined(arg) && arg.inline_word(0) <= static_cast<std::uint64_t>(INT32_MAX))
     return static_cast<natural>(arg.inline_word(0));
   return detail::to_integer_any(arg);
 }
 
 inline integer to_integer(const signed_& arg) {
-  if (detail::defined_word(arg)) {
-    const std::int64_t v = detail::sign_extended(arg.inline_word(0), arg.length());
+  if (word::one_word_defined(arg)) {
+    const std::int64_t v = word::sign_extend(arg.inline_word(0), arg.length());
     if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<integer>(v);
   }
   return detail::to_integer_any(arg);

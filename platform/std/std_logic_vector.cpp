@@ -72,10 +72,7 @@ std_logic_vector to_ux01(const std_logic_vector& s) {
   const std::uint64_t p2 = s.leftmost_first(2), p3 = s.leftmost_first(3);
   const std::uint64_t defined = p1 & ~p3;
   const std::uint64_t is_u = ~(p0 | p1 | p2 | p3) & mask;
-  r.plane(0)[0] = (defined & p0) | (~defined & ~is_u & mask);
-  r.plane(1)[0] = defined;
-  r.plane(2)[0] = 0;
-  r.plane(3)[0] = 0;
+  r.set_inline_words((defined & p0) | (~defined & ~is_u), defined, 0, 0);
   return r;
 }
 
@@ -99,7 +96,7 @@ logic_array concat(const logic_array& l, const logic_array& r, int left_bound) {
     for (int p = 0; p < logic_array::n_planes; ++p) {
       const std::uint64_t lw = nl ? l.leftmost_first(p) : 0;
       const std::uint64_t rw = r.is_null() ? 0 : r.leftmost_first(p);
-      out.plane(p)[0] = lw | (nl < 64 ? rw << nl : 0);
+      out.set_inline_word(p, lw | (nl < 64 ? rw << nl : 0));
     }
     return out;
   }

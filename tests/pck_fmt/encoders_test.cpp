@@ -182,7 +182,7 @@ template <class Vector>
 Vector with_corrupt_element(std::string_view elements, int k) {
   Vector v(logic_array::from_string(elements));
   const int pos = v.left_pos(k);
-  v.plane(3)[pos >> 6] |= std::uint64_t{1} << (pos & 63);
+  v.set_plane_word(3, pos >> 6, v.plane(3)[pos >> 6] | std::uint64_t{1} << (pos & 63));
   return v;
 }
 

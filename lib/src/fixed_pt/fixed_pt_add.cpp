@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fixed_pt.hpp"
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 
 namespace fixed_pt {
 
@@ -11,33 +11,21 @@ namespace {
 
 using detail::format;
 using detail::format_of;
-using detail::packed::one_word_defined;
+using word::one_word_defined;
 
 enum class additive { add, subtract };
 
 std::uint64_t combine(std::uint64_t x, std::uint64_t y, additive op) { return op == additive::add ? x + y : x - y; }
 
-// The code of v moved to a format whose low index is `low` (<= v.low()): zero-extended for
-// unsigned, sign-extended for signed, zeros entering at the bottom.
+// The code of v moved to a format whose low index is `low` (<= v.low()), zeros entering at
+// the bottom.
 std::uint64_t aligned_unsigned(const logic_array& v, int low) { return v.code() << (v.low() - low); }
-std::uint64_t aligned_signed(const logic_array& v, int low) {
-  return static_cast<std::uint64_t>(bits::sign_extend(v.code(), v.length())) << (v.low() - low);
-}
-
-// Both operands align into the result format by reshape with the default modes, which only
-// widens here and so changes nothing. It reports when the format's top index is below -1
-// (unsigned) or 0 (signed); such formats, and those wider than a word, take the general path.
-bool quiet_word_format(format f, int lowest_top) { return f.high >= lowest_top && f.length() <= 64; }
 
 std::uint64_t unsigned_code(const ufixed_t& a, const ufixed_t& b, format f, additive op) {
   const std::uint64_t x = aligned_unsigned(a, f.low);
   const std::uint64_t y = aligned_unsigned(b, f.low);
-  if (op == additive::add) return (x + y) & bits::mask(f.length());
+  if (op == additive::add) return (x + y) & word::low_mask(f.length());
   return x >= y ? x - y : y - x;  // the magnitude of the difference, formed exactly
-}
-
-std::uint64_t signed_code(const sfixed_t& a, const sfixed_t& b, format f, additive op) {
-  return combine(aligned_signed(a, f.low), aligned_signed(b, f.low), op) & bits::mask(f.length());
 }
 
 // Raw forms: the codes modulo 2^n, n the longer length, indexed (n-1 downto 0).
@@ -46,13 +34,13 @@ format raw_format(const logic_array& a, const logic_array& b) {
 }
 
 std::uint64_t raw_unsigned_code(const logic_array& a, const logic_array& b, format f, additive op) {
-  return combine(a.code(), b.code(), op) & bits::mask(f.length());
+  return combine(a.code(), b.code(), op) & word::low_mask(f.length());
 }
 
 std::uint64_t raw_signed_code(const logic_array& a, const logic_array& b, format f, additive op) {
-  const auto x = static_cast<std::uint64_t>(bits::sign_extend(a.code(), a.length()));
-  const auto y = static_cast<std::uint64_t>(bits::sign_extend(b.code(), b.length()));
-  return combine(x, y, op) & bits::mask(f.length());
+  const auto x = static_cast<std::uint64_t>(word::sign_extend(a.code(), a.length()));
+  const auto y = static_cast<std::uint64_t>(word::sign_extend(b.code(), b.length()));
+  return combine(x, y, op) & word::low_mask(f.length());
 }
 
 // An integer operand joins the code directly when it fits in a'length bits; otherwise the
@@ -62,7 +50,7 @@ bool fits_signed(int b, int n) { return n >= 32 || (b >= -(1 << (n - 1)) && b < 
 
 std::uint64_t raw_integer_code(const logic_array& a, int b, additive op) {
   const auto y = static_cast<std::uint64_t>(static_cast<std::int64_t>(b));
-  return combine(a.code(), y, op) & bits::mask(a.length());
+  return combine(a.code(), y, op) & word::low_mask(a.length());
 }
 
 // A platform result as a raw-form result: (n-1 downto 0), or the null (0 downto 1).
@@ -120,34 +108,6 @@ sfixed_t sub_general(const sfixed_t& a, int b) { return sub_general(a, numeric_s
 
 sfixed_t negate_general(const ufixed_t& a) { return negate_general(to_sfixed(a)); }
 
-std::optional<ufixed_t> add_fast(const ufixed_t& a, const ufixed_t& b) {
-  if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
-  const format f = uproto_format(format_of(a), '+', format_of(b));
-  if (!quiet_word_format(f, -1)) return std::nullopt;
-  return binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::add));
-}
-
-std::optional<sfixed_t> add_fast(const sfixed_t& a, const sfixed_t& b) {
-  if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
-  const format f = sproto_format(format_of(a), '+', format_of(b));
-  if (!quiet_word_format(f, 0)) return std::nullopt;
-  return binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::add));
-}
-
-std::optional<ufixed_t> sub_fast(const ufixed_t& a, const ufixed_t& b) {
-  if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
-  const format f = uproto_format(format_of(a), '-', format_of(b));
-  if (!quiet_word_format(f, -1)) return std::nullopt;  // the signed intermediate's top is f.high + 1
-  return binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::subtract));
-}
-
-std::optional<sfixed_t> sub_fast(const sfixed_t& a, const sfixed_t& b) {
-  if (!one_word_defined(a) || !one_word_defined(b)) return std::nullopt;
-  const format f = sproto_format(format_of(a), '-', format_of(b));
-  if (!quiet_word_format(f, 0)) return std::nullopt;
-  return binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::subtract));
-}
-
 }  // namespace detail
 
 // ---- Two fixed-point operands -----------------------------------------------------------------
@@ -157,19 +117,18 @@ std::optional<sfixed_t> sub_fast(const sfixed_t& a, const sfixed_t& b) {
 ufixed_t operator+(const ufixed_t& a, const ufixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::uproto_format(format_of(a), '+', format_of(b));
-    if (quiet_word_format(f, -1)) {
-      return binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::add));
-    }
+    if (detail::sum_takes_words(a, b, f, -1))
+      return word::binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::add));
   }
   return detail::add_general(a, b);
 }
 
+// The signed intermediate's top is f.high + 1, so the unsigned limit holds.
 ufixed_t operator-(const ufixed_t& a, const ufixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::uproto_format(format_of(a), '-', format_of(b));
-    if (quiet_word_format(f, -1)) {
-      return binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::subtract));
-    }
+    if (detail::sum_takes_words(a, b, f, -1))
+      return word::binary_value<ufixed_t>(f.high, f.low, unsigned_code(a, b, f, additive::subtract));
   }
   return detail::sub_general(a, b);
 }
@@ -177,8 +136,10 @@ ufixed_t operator-(const ufixed_t& a, const ufixed_t& b) {
 sfixed_t operator-(const sfixed_t& a, const sfixed_t& b) {
   if (one_word_defined(a) && one_word_defined(b)) {
     const format f = detail::sproto_format(format_of(a), '-', format_of(b));
-    if (quiet_word_format(f, 0)) {
-      return binary_value<sfixed_t>(f.high, f.low, signed_code(a, b, f, additive::subtract));
+    if (detail::sum_takes_words(a, b, f, 0)) {
+      const std::uint64_t code =
+          detail::difference_code(detail::sum_plan(format_of(a), format_of(b), f.low), a.code(), b.code());
+      return word::binary_value<sfixed_t>(f.high, f.low, code);
     }
   }
   return detail::sub_general(a, b);
@@ -208,12 +169,9 @@ sfixed_sum::sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format)
   if (f.length() > 64) return;
   proto_ = sfixed_t(f.high, direction::downto, f.low, std_ulogic::zero);
   packed_ = true;
-  a_mask_ = bits::mask(a_format.length());
-  b_mask_ = bits::mask(b_format.length());
-  a_extend_ = 64 - a_format.length();
-  b_extend_ = 64 - b_format.length();
-  a_shift_ = a_format.low() - f.low;
-  b_shift_ = b_format.low() - f.low;
+  a_mask_ = word::low_mask(a_format.length());
+  b_mask_ = word::low_mask(b_format.length());
+  plan_ = detail::sum_plan(format_of(a_format), format_of(b_format), f.low);
 }
 
 
@@ -222,45 +180,45 @@ sfixed_sum::sfixed_sum(const sfixed_t& a_format, const sfixed_t& b_format)
 ufixed_t operator+(const ufixed_t& a, const unsigned_& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return detail::add_general(a, b);
   const format f = raw_format(a, b);
-  return binary_value<ufixed_t>(f.high, f.low, raw_unsigned_code(a, b, f, additive::add));
+  return word::binary_value<ufixed_t>(f.high, f.low, raw_unsigned_code(a, b, f, additive::add));
 }
 
 sfixed_t operator+(const sfixed_t& a, const signed_& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return detail::add_general(a, b);
   const format f = raw_format(a, b);
-  return binary_value<sfixed_t>(f.high, f.low, raw_signed_code(a, b, f, additive::add));
+  return word::binary_value<sfixed_t>(f.high, f.low, raw_signed_code(a, b, f, additive::add));
 }
 
 ufixed_t operator-(const ufixed_t& a, const unsigned_& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return detail::sub_general(a, b);
   const format f = raw_format(a, b);
-  return binary_value<ufixed_t>(f.high, f.low, raw_unsigned_code(a, b, f, additive::subtract));
+  return word::binary_value<ufixed_t>(f.high, f.low, raw_unsigned_code(a, b, f, additive::subtract));
 }
 
 sfixed_t operator-(const sfixed_t& a, const signed_& b) {
   if (!one_word_defined(a) || !one_word_defined(b)) return detail::sub_general(a, b);
   const format f = raw_format(a, b);
-  return binary_value<sfixed_t>(f.high, f.low, raw_signed_code(a, b, f, additive::subtract));
+  return word::binary_value<sfixed_t>(f.high, f.low, raw_signed_code(a, b, f, additive::subtract));
 }
 
 ufixed_t operator+(const ufixed_t& a, int b) {
   if (!one_word_defined(a) || !fits_unsigned(b, a.length())) return detail::add_general(a, b);
-  return binary_value<ufixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::add));
+  return word::binary_value<ufixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::add));
 }
 
 sfixed_t operator+(const sfixed_t& a, int b) {
   if (!one_word_defined(a) || !fits_signed(b, a.length())) return detail::add_general(a, b);
-  return binary_value<sfixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::add));
+  return word::binary_value<sfixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::add));
 }
 
 ufixed_t operator-(const ufixed_t& a, int b) {
   if (!one_word_defined(a) || !fits_unsigned(b, a.length())) return detail::sub_general(a, b);
-  return binary_value<ufixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::subtract));
+  return word::binary_value<ufixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::subtract));
 }
 
 sfixed_t operator-(const sfixed_t& a, int b) {
   if (!one_word_defined(a) || !fits_signed(b, a.length())) return detail::sub_general(a, b);
-  return binary_value<sfixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::subtract));
+  return word::binary_value<sfixed_t>(a.length() - 1, 0, raw_integer_code(a, b, additive::subtract));
 }
 
 // ---- Negation ---------------------------------------------------------------------------------
@@ -268,7 +226,7 @@ sfixed_t operator-(const sfixed_t& a, int b) {
 sfixed_t operator-(const ufixed_t& a) {
   if (!one_word_defined(a) || a.length() >= 64) return detail::negate_general(a);
   const format f{a.high() + 1, a.low()};
-  return binary_value<sfixed_t>(f.high, f.low, (0 - a.code()) & bits::mask(f.length()));
+  return word::binary_value<sfixed_t>(f.high, f.low, (0 - a.code()) & word::low_mask(f.length()));
 }
 
 }  // namespace fixed_pt

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "fixed_pt_core.hpp"
 
@@ -60,6 +59,76 @@ sfixed_t operator-(const sfixed_t& a, int b);
 // Exact negation, one element wider: (a.high + 1 downto a.low).
 sfixed_t operator-(const ufixed_t& a);
 
+namespace detail {
+// ---- The one-word routines ---------------------------------------------------------------------
+// Each operation has one routine on the codes of operands that fit one word (their formats
+// computed once, by the operator on the fly or by the fixed-format helpers in advance) and one
+// general per-element routine (below). The operators take the first when its test passes.
+
+// The operands take the one-word path of a product: both one word of '0','1','L','H', the
+// exact product within one word.
+inline bool product_takes_words(const logic_array& l, const logic_array& r) {
+  return word::one_word_defined(l) && word::one_word_defined(r) && l.length() + r.length() <= 64;
+}
+// The operands take the one-word path of a sum or difference of format f: both one word of
+// '0','1','L','H', and f within one word with its top at lowest_top or above (-1 unsigned, 0
+// signed; a lower top reports in the alignment, which the general path makes).
+inline bool sum_takes_words(const logic_array& a, const logic_array& b, format f, int lowest_top) {
+  return word::one_word_defined(a) && word::one_word_defined(b) && f.high >= lowest_top && f.length() <= 64;
+}
+
+// A signed product of operands of formats l and r in its format f, whose low index lies
+// d = l.low + r.low - f.low (1 or 2) below the exact product's: the signed sla by d keeps the
+// sign and drops the d bits below it (a product outside the format wraps). |product| <=
+// 2^(n-2), so 64-bit arithmetic is exact.
+struct signed_product_plan {
+  int l_extend = 0, r_extend = 0;  // sign-extension shifts: 64 - length
+  int shift = 0;
+  std::uint64_t below_sign = 0, sign = 0;  // both 0 when the sla shifts everything out
+};
+inline signed_product_plan product_plan(format l, format r, format f) {
+  signed_product_plan p;
+  p.l_extend = 64 - l.length();
+  p.r_extend = 64 - r.length();
+  const int n = f.length();
+  const int d = l.low + r.low - f.low;
+  if (d >= n - 1) return p;
+  p.shift = d;
+  p.sign = std::uint64_t{1} << (n - 1);
+  p.below_sign = p.sign - 1;
+  return p;
+}
+inline std::uint64_t product_code(const signed_product_plan& p, std::uint64_t l, std::uint64_t r) {
+  const std::int64_t x = static_cast<std::int64_t>(l << p.l_extend) >> p.l_extend;
+  const std::int64_t y = static_cast<std::int64_t>(r << p.r_extend) >> p.r_extend;
+  const auto v = static_cast<std::uint64_t>(x * y);
+  return ((v << p.shift) & p.below_sign) | (v & p.sign);
+}
+
+// A signed sum or difference of operands of formats a and b in a format whose low index is low:
+// both sign-extended and aligned there. The codes keep the bits above the result's length
+// (the caller keeps the format's bits).
+struct signed_sum_plan {
+  int a_extend = 0, b_extend = 0;  // sign-extension shifts: 64 - length
+  int a_shift = 0, b_shift = 0;    // alignments to the result's low index
+};
+inline signed_sum_plan sum_plan(format a, format b, int low) {
+  return {64 - a.length(), 64 - b.length(), a.low - low, b.low - low};
+}
+inline std::uint64_t aligned_a(const signed_sum_plan& p, std::uint64_t a) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(a << p.a_extend) >> p.a_extend) << p.a_shift;
+}
+inline std::uint64_t aligned_b(const signed_sum_plan& p, std::uint64_t b) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(b << p.b_extend) >> p.b_extend) << p.b_shift;
+}
+inline std::uint64_t sum_code(const signed_sum_plan& p, std::uint64_t a, std::uint64_t b) {
+  return aligned_a(p, a) + aligned_b(p, b);
+}
+inline std::uint64_t difference_code(const signed_sum_plan& p, std::uint64_t a, std::uint64_t b) {
+  return aligned_a(p, a) - aligned_b(p, b);
+}
+}  // namespace detail
+
 // ---- Fixed operand formats ------------------------------------------------------------------
 // l * r and a + b of sfixed_t with both operand formats fixed in advance (a stage's formats are
 // fixed at elaboration): the result format and the alignment are computed once. apply gives
@@ -77,23 +146,14 @@ public:
   // The planned formats take the packed path: code_of gives the raw code of l * r from the raw
   // codes of all-binary operands of those formats.
   bool takes_codes() const { return packed_; }
-  std::uint64_t code_of(std::uint64_t l, std::uint64_t r) const {
-    const std::int64_t x = static_cast<std::int64_t>(l << l_extend_) >> l_extend_;
-    const std::int64_t y = static_cast<std::int64_t>(r << r_extend_) >> r_extend_;
-    const auto p = static_cast<std::uint64_t>(x * y);
-    return ((p << shift_) & below_sign_) | (p & sign_);
-  }
+  std::uint64_t code_of(std::uint64_t l, std::uint64_t r) const { return detail::product_code(plan_, l, r); }
   // The product's format (all '0').
   const sfixed_t& proto() const { return proto_; }
 
 private:
   bool packed_ = false;  // both formats descending, the product within one word
-  // The packed product: operands' valid bits and sign-extension shifts, the shift that restores
-  // the product's scale and the masks that keep its sign (both 0 when everything is shifted out).
-  int l_extend_ = 0, r_extend_ = 0;
-  int shift_ = 0;
-  std::uint64_t below_sign_ = 0, sign_ = 0;
-  std::uint64_t l_mask_ = 0, r_mask_ = 0;
+  detail::signed_product_plan plan_;
+  std::uint64_t l_mask_ = 0, r_mask_ = 0;  // the operands' valid bits
   sfixed_t l_format_, r_format_, proto_;
 };
 
@@ -109,21 +169,14 @@ public:
   // The planned formats take the packed path: code_of gives the raw code of a + b (bits above
   // its length included) from the raw codes of all-binary operands of those formats.
   bool takes_codes() const { return packed_; }
-  std::uint64_t code_of(std::uint64_t a, std::uint64_t b) const {
-    const auto x = static_cast<std::uint64_t>(static_cast<std::int64_t>(a << a_extend_) >> a_extend_);
-    const auto y = static_cast<std::uint64_t>(static_cast<std::int64_t>(b << b_extend_) >> b_extend_);
-    return (x << a_shift_) + (y << b_shift_);
-  }
+  std::uint64_t code_of(std::uint64_t a, std::uint64_t b) const { return detail::sum_code(plan_, a, b); }
   // The sum's format (all '0'); null when the formats take the operator's own path.
   const sfixed_t& proto() const { return proto_; }
 
 private:
   bool packed_ = false;  // the format is quiet and fits one word
-  // The packed sum: operands' valid bits, sign-extension shifts and alignments to the sum's low
-  // index.
-  int a_extend_ = 0, b_extend_ = 0;
-  int a_shift_ = 0, b_shift_ = 0;
-  std::uint64_t a_mask_ = 0, b_mask_ = 0;
+  detail::signed_sum_plan plan_;
+  std::uint64_t a_mask_ = 0, b_mask_ = 0;  // the operands' valid bits
   sfixed_t a_format_, b_format_, proto_;
 };
 
@@ -189,58 +242,29 @@ ufixed_t sub_general(const ufixed_t& a, int b);
 sfixed_t sub_general(const sfixed_t& a, int b);
 sfixed_t negate_general(const ufixed_t& a);
 
-// ---- Packed fast paths: a value when the operands qualify, nullopt otherwise -----------------
-std::optional<ufixed_t> mul_fast(const ufixed_t& l, const ufixed_t& r);
-std::optional<sfixed_t> mul_fast(const sfixed_t& l, const sfixed_t& r);
-std::optional<ufixed_t> add_fast(const ufixed_t& a, const ufixed_t& b);
-std::optional<sfixed_t> add_fast(const sfixed_t& a, const sfixed_t& b);
-std::optional<ufixed_t> sub_fast(const ufixed_t& a, const ufixed_t& b);
-std::optional<sfixed_t> sub_fast(const sfixed_t& a, const sfixed_t& b);
-
-// ---- Packed codes of the signed product and sum -----------------------------------------------
-// The code of the product of two one-word codes in its format f (n = f.length() <= 64 elements),
-// whose low index lies d (1 or 2) below the exact product's: the signed sla by d keeps the sign
-// and drops the d bits below it (a product outside the format wraps). |product| <= 2^(n-2), so
-// 64-bit arithmetic is exact.
-inline std::uint64_t signed_product_code(std::int64_t l, std::int64_t r, int d, int n) {
-  if (d >= n - 1) return 0;  // the signed sla shifts everything out
-  const std::uint64_t x = static_cast<std::uint64_t>(l * r);
-  const std::uint64_t sign = std::uint64_t{1} << (n - 1);
-  return ((x << d) & (sign - 1)) | (x & sign);
-}
-
-// The code of a + b in the format whose low index is low (both operands sign-extended and
-// aligned there; the caller keeps the format's bits).
-inline std::uint64_t signed_sum_code(const logic_array& a, const logic_array& b, int low) {
-  const auto x = static_cast<std::uint64_t>(packed::sign_extended(a.inline_word(0), a.length())) << (a.low() - low);
-  const auto y = static_cast<std::uint64_t>(packed::sign_extended(b.inline_word(0), b.length())) << (b.low() - low);
-  return x + y;
-}
 }  // namespace detail
 
 // ---- The inline packed paths -------------------------------------------------------------------
 
 inline sfixed_t operator*(const sfixed_t& l, const sfixed_t& r) {
-  using namespace detail::packed;
-  if (one_word_defined(l) && one_word_defined(r) && l.length() + r.length() <= 64) {
-    const detail::format f = detail::signed_product_format(detail::format_of(l), detail::format_of(r));
-    const std::uint64_t code =
-        detail::signed_product_code(sign_extended(l.inline_word(0), l.length()),
-                                    sign_extended(r.inline_word(0), r.length()), l.low() + r.low() - f.low, f.length());
-    return binary_word<sfixed_t>(f.high, f.low, code);
+  if (detail::product_takes_words(l, r)) {
+    const detail::format fl = detail::format_of(l), fr = detail::format_of(r);
+    const detail::format f = detail::result_format(fl, '*', fr, true);
+    return word::binary_value<sfixed_t>(
+        f.high, f.low, detail::product_code(detail::product_plan(fl, fr, f), l.inline_word(0), r.inline_word(0)));
   }
   return detail::mul_general(l, r);
 }
 
 // Both operands align into the result format by reshape with the default modes, which only
-// widens here and so changes nothing. It reports when the format's top index is below 0; such
-// formats, and those wider than a word, take the general path.
+// widens here and so changes nothing.
 inline sfixed_t operator+(const sfixed_t& a, const sfixed_t& b) {
-  using namespace detail::packed;
-  if (one_word_defined(a) && one_word_defined(b)) {
-    const detail::format f = detail::sproto_format(detail::format_of(a), '+', detail::format_of(b));
-    if (f.high >= 0 && f.length() <= 64)
-      return binary_word<sfixed_t>(f.high, f.low, detail::signed_sum_code(a, b, f.low));
+  const detail::format fa = detail::format_of(a), fb = detail::format_of(b);
+  if (word::one_word_defined(a) && word::one_word_defined(b)) {
+    const detail::format f = detail::sproto_format(fa, '+', fb);
+    if (detail::sum_takes_words(a, b, f, 0))
+      return word::binary_value<sfixed_t>(
+          f.high, f.low, detail::sum_code(detail::sum_plan(fa, fb, f.low), a.inline_word(0), b.inline_word(0)));
   }
   return detail::add_general(a, b);
 }
@@ -257,7 +281,7 @@ inline bool sfixed_product::code(const sfixed_t& l, const sfixed_t& r, std::uint
 inline void sfixed_product::apply(const sfixed_t& l, const sfixed_t& r, sfixed_t& result) const {
   std::uint64_t c;
   if (code(l, r, c)) {
-    detail::packed::assign_word(result, proto_, c);
+    detail::assign_word(result, proto_, c);
     return;
   }
   result = l * r;
@@ -274,7 +298,7 @@ inline bool sfixed_sum::code(const sfixed_t& a, const sfixed_t& b, std::uint64_t
 inline void sfixed_sum::apply(const sfixed_t& a, const sfixed_t& b, sfixed_t& result) const {
   std::uint64_t c;
   if (code(a, b, c)) {
-    detail::packed::assign_word(result, proto_, c);
+    detail::assign_word(result, proto_, c);
     return;
   }
   result = a + b;

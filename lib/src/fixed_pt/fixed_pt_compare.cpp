@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "fixed_pt_core.hpp"
 #include "std/numeric_std.hpp"
 
@@ -45,7 +45,7 @@ bool fast_operands(const logic_array& l, const logic_array& r, common_format k, 
 std::uint64_t widened_unsigned(const logic_array& a, common_format k) { return a.plane(0)[0] << (a.low() - k.low); }
 
 std::int64_t widened_signed(const logic_array& a, common_format k) {
-  const std::uint64_t code = static_cast<std::uint64_t>(bits::sign_extend(a.plane(0)[0], a.length()));
+  const std::uint64_t code = static_cast<std::uint64_t>(word::sign_extend(a.plane(0)[0], a.length()));
   return static_cast<std::int64_t>(code << (a.low() - k.low));
 }
 

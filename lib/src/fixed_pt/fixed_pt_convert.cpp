@@ -4,21 +4,14 @@
 // Integers and vectors are raw codes: never scaled, rounded or saturated. Values that fit
 // take the fast path on the raw code; everything else goes through the platform's
 // to_signed/to_unsigned/to_integer so that its warnings come out as the platform gives them.
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "fixed_pt_core.hpp"
 
 namespace fixed_pt {
 
 using std_logic_1164::std_ulogic;
 
-namespace {
-constexpr int magnitude_line = 438;
-constexpr int unsigned_to_signed_line = 455;
-constexpr int unsigned_slv_line = 606;
-constexpr int signed_slv_line = 619;
-constexpr int unsigned_row_line = 726;
-constexpr int signed_row_line = 739;
-}  // namespace
+namespace {}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Copies and type changes
@@ -30,7 +23,7 @@ sfixed_t to_sfixed(const sfixed_t& arg) { return arg; }
 
 namespace detail {
 ufixed_t to_ufixed_general(const sfixed_t& arg) {
-  if (arg.ascending() && arg.length() >= 3) bound_stop(magnitude_line);
+  if (arg.ascending() && arg.length() >= 3) bound_stop(line::to_ufixed_magnitude);
   const sfixed_t magnitude = abs_general(arg);
   ufixed_t r(arg.high() - 1, direction::downto, arg.low());
   for (int i = r.low(); i <= r.high(); ++i) r.set(i, magnitude.get(i));
@@ -42,8 +35,8 @@ ufixed_t to_ufixed(const sfixed_t& arg) {
   const int n = arg.length();
   if (n >= 1 && n <= 64 && arg.descending() && arg.all_defined()) {
     const std::uint64_t code = arg.code();
-    const std::uint64_t magnitude = bits::bit(code, n - 1) ? 0 - code : code;
-    return binary_value<ufixed_t>(arg.high() - 1, arg.low(), magnitude & bits::mask(n - 1));
+    const std::uint64_t magnitude = word::bit(code, n - 1) ? 0 - code : code;
+    return word::binary_value<ufixed_t>(arg.high() - 1, arg.low(), magnitude & word::low_mask(n - 1));
   }
   return detail::to_ufixed_general(arg);
 }
@@ -51,9 +44,9 @@ ufixed_t to_ufixed(const sfixed_t& arg) {
 sfixed_t to_sfixed(const ufixed_t& arg) {
   // The new sign needs a place: a null arg (h downto h + k) with k >= 2 leaves none in
   // (h + 1 downto h + k).
-  if (arg.ascending() || arg.low() > arg.high() + 1) bound_stop(unsigned_to_signed_line);
+  if (arg.ascending() || arg.low() > arg.high() + 1) bound_stop(line::to_sfixed_from_ufixed);
   const int n = arg.length();
-  if (n <= 63 && arg.all_binary()) return binary_value<sfixed_t>(arg.high() + 1, arg.low(), arg.code());
+  if (n <= 63 && arg.all_binary()) return word::binary_value<sfixed_t>(arg.high() + 1, arg.low(), arg.code());
   sfixed_t r(arg.high() + 1, direction::downto, arg.low(), std_ulogic::zero);
   for (int i = arg.low(); i <= arg.high(); ++i) r.set(i, arg.get(i));
   return r;
@@ -81,7 +74,7 @@ namespace {
 ufixed_t natural_to_ufixed(int arg, int high, int low) {
   const int t = high - low + 1;
   if (arg >= 0 && t >= 1 && t <= 64 && (t >= 31 || arg < (1 << t))) {
-    return binary_value<ufixed_t>(high, low, static_cast<std::uint64_t>(arg));
+    return word::binary_value<ufixed_t>(high, low, static_cast<std::uint64_t>(arg));
   }
   const ufixed_t proto(high, direction::downto, low, std_ulogic::zero);
   return to_ufixed(numeric_std::to_unsigned(arg, t > 0 ? t : 0), proto);
@@ -94,7 +87,7 @@ sfixed_t detail::integer_to_sfixed_any(int arg, int high, int low) {
   const int t = high - low + 1;
   const std::int64_t value = arg;
   if (t >= 1 && t <= 64 && (t >= 33 || (value >= -(std::int64_t{1} << (t - 1)) && value < (std::int64_t{1} << (t - 1))))) {
-    return binary_value<sfixed_t>(high, low, static_cast<std::uint64_t>(value) & bits::mask(t));
+    return word::binary_value<sfixed_t>(high, low, static_cast<std::uint64_t>(value) & word::low_mask(t));
   }
   const sfixed_t proto(high, direction::downto, low, std_ulogic::zero);
   return to_sfixed(numeric_std::to_signed(arg, t > 0 ? t : 0), proto);
@@ -116,14 +109,14 @@ sfixed_t to_sfixed(const signed_& arg, int nbits, int nbits_int) { return to_sfi
 ufixed_t to_ufixed(const std_logic_vector& arg, const ufixed_t& proto) {
   if (proto.left() < proto.right()) return ufixed_t(proto.left(), direction::downto, proto.right());
   ufixed_t placed = to_ufixed(unsigned_(static_cast<const logic_array&>(arg)), proto);
-  if (placed.length() != proto.left() - proto.right() + 1) bound_stop(unsigned_slv_line);
+  if (placed.length() != proto.left() - proto.right() + 1) bound_stop(line::to_ufixed_slv);
   return placed;
 }
 
 sfixed_t to_sfixed(const std_logic_vector& arg, const sfixed_t& proto) {
   if (proto.left() < proto.right()) return sfixed_t(proto.left(), direction::downto, proto.right());
   sfixed_t placed = to_sfixed(signed_(static_cast<const logic_array&>(arg)), proto);
-  if (placed.length() != proto.left() - proto.right() + 1) bound_stop(signed_slv_line);
+  if (placed.length() != proto.left() - proto.right() + 1) bound_stop(line::to_sfixed_slv);
   return placed;
 }
 
@@ -142,8 +135,8 @@ Fixed row_of(const fixed_array<Fixed>& arg, int row, int line) {
 }
 }  // namespace
 
-ufixed_t to_ufixed(const ufixed_array_t& arg, int row) { return row_of(arg, row, unsigned_row_line); }
-sfixed_t to_sfixed(const sfixed_array_t& arg, int row) { return row_of(arg, row, signed_row_line); }
+ufixed_t to_ufixed(const ufixed_array_t& arg, int row) { return row_of(arg, row, line::to_ufixed_row); }
+sfixed_t to_sfixed(const sfixed_array_t& arg, int row) { return row_of(arg, row, line::to_sfixed_row); }
 
 // ---------------------------------------------------------------------------------------------
 // Conversion out
@@ -159,7 +152,7 @@ int to_integer(const ufixed_t& arg) {
 int detail::to_integer_any(const sfixed_t& arg) {
   const int n = arg.length();
   if (n >= 1 && n <= 32 && arg.descending() && arg.all_defined())
-    return static_cast<int>(bits::sign_extend(arg.code(), n));
+    return static_cast<int>(word::sign_extend(arg.code(), n));
   return numeric_std::to_integer(to_signed(arg));
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "fixed_pt_types.hpp"
+#include "std/word.hpp"
 
 namespace fixed_pt {
 
@@ -261,33 +262,6 @@ std_logic xor_red_general(const logic_array& arg);
 // ---------------------------------------------------------------------------------------------
 namespace detail {
 
-// ---- One-word values ------------------------------------------------------------------------
-namespace packed {
-// The low n bits set (1 <= n <= 64).
-inline std::uint64_t ones(int n) { return ~std::uint64_t{0} >> (64 - n); }
-// The n-bit two's-complement code as a 64-bit integer (1 <= n <= 64).
-inline std::int64_t sign_extended(std::uint64_t code, int n) {
-  return static_cast<std::int64_t>(code << (64 - n)) >> (64 - n);
-}
-
-// A descending value of 1 to 64 elements, each '0', '1', 'L' or 'H': its code is plane 0 ('L'
-// and 'H' carry the bit of '0' and '1' there).
-inline bool one_word_defined(const logic_array& v) {
-  return v.descending() && v.length() >= 1 && v.length() <= 64 && v.inline_word(1) == ones(v.length()) &&
-         v.inline_word(3) == 0;
-}
-// A one-word value, every element '0' or '1', whose valid bits are mask.
-inline bool binary_word_of(const logic_array& v, std::uint64_t mask) {
-  return v.inline_word(1) == mask && (v.inline_word(2) | v.inline_word(3)) == 0;
-}
-
-// The descending all-binary value (high downto low) of at most 64 elements whose raw code is
-// the low bits of code.
-template <class Fixed>
-inline Fixed binary_word(int high, int low, std::uint64_t code) {
-  return Fixed(std_logic_1164::binary_code{high, low, code});
-}
-
 // result := the binary value of `code` in proto's format (one word), in place when result
 // already has proto's bounds.
 [[gnu::always_inline]] inline void assign_word(sfixed_t& result, const sfixed_t& proto, std::uint64_t code) {
@@ -297,16 +271,15 @@ inline Fixed binary_word(int high, int low, std::uint64_t code) {
     result.assign_code(proto.high(), proto.low(), code);
   }
 }
-}  // namespace packed
 
 // ---- Result formats -------------------------------------------------------------------------
-// The stop of a result format outside the working range, at the given line.
-[[noreturn]] void format_stop(int line);
+// The stop of a result format outside the working range (at the unsigned or the signed rule's
+// line).
+[[noreturn]] void format_stop(bool is_signed);
 
-// The result format of a op b; stops at line when it leaves the working range
-// (a.high + b.high + 4 downto a.low + b.low - 4), a null format included: the bounds are
-// checked, not the elements. A '*' format always lies inside by construction.
-inline format op_format(format a, char op, format b, bool is_signed, int line) {
+// The result format of a op b by the rule alone ('+', '-', '*'; any other character gives
+// (0 downto 0)), for unsigned or signed operands.
+inline format result_format(format a, char op, format b, bool is_signed) {
   int hi = 0;
   int lo = 0;
   switch (op) {
@@ -330,22 +303,21 @@ inline format op_format(format a, char op, format b, bool is_signed, int line) {
       break;
     default: break;
   }
-  const int top = a.high + b.high + 4;
-  const int bottom = a.low + b.low - 4;
-  if (hi > top || lo < bottom) format_stop(line);
   return {hi, lo};
 }
 
-inline format uproto_format(format a, char op, format b) { return op_format(a, op, b, false, 384); }
-inline format sproto_format(format a, char op, format b) { return op_format(a, op, b, true, 419); }
-
-// sproto_format(a, '*', b): a signed product's format never leaves the working range, so it
-// needs no check.
-inline format signed_product_format(format a, format b) {
-  int hi = a.high + b.high;
-  if ((a.high == 0 || b.high == 0) && hi > 0) hi -= 1;
-  return {hi, hi - a.length() - b.length() + 1};
+// result_format, stopping when the format leaves the working range
+// (a.high + b.high + 4 downto a.low + b.low - 4), a null format included: the bounds are
+// checked, not the elements. A signed '*' format always lies inside by construction, so the
+// signed product takes result_format alone.
+inline format checked_format(format a, char op, format b, bool is_signed) {
+  const format f = result_format(a, op, b, is_signed);
+  if (f.high > a.high + b.high + 4 || f.low < a.low + b.low - 4) format_stop(is_signed);
+  return f;
 }
+
+inline format uproto_format(format a, char op, format b) { return checked_format(a, op, b, false); }
+inline format sproto_format(format a, char op, format b) { return checked_format(a, op, b, true); }
 
 // ---- Signed requantisation ------------------------------------------------------------------
 // The format pair passes every check of signed reshape without a report (the elements are not
@@ -364,7 +336,7 @@ inline signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high,
   p.high = high;
   p.low = low;
   p.extend_shift = 64 - (arg_high - arg_low + 1);
-  p.tmask = packed::ones(high - low + 1);
+  p.tmask = word::ones(high - low + 1);
   p.max_positive = p.tmask >> 1;
   p.most_negative = p.max_positive + 1;
   p.right_shift = arg_low < low ? low - arg_low : 0;
@@ -377,16 +349,22 @@ inline signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high,
   return p;
 }
 
+// The argument's sign-extended code (value; sign: all ones when negative) aligned to the
+// target's low index, dropped fraction shifted out; the target's top element is the sign also
+// when integer bits are dropped (the argument's element there is not kept).
+inline std::uint64_t signed_copy(const signed_reshape_plan& p, std::int64_t value, std::uint64_t sign) {
+  const std::uint64_t placed = static_cast<std::uint64_t>(value >> p.right_shift) << p.left_shift;
+  return (placed & p.max_positive) | (p.most_negative & sign);
+}
+
 // The target code of a binary argument of the plan's format, with both modes none: the
 // magnitude truncated (a negative value with dropped ones gains a step), dropped integer bits
 // wrapping, and the most negative code turned into 0 when fraction bits are dropped.
+// (Both this and reshaped_code start from signed_copy.)
 inline std::uint64_t truncated_code(const signed_reshape_plan& p, std::uint64_t code) {
   const std::int64_t value = static_cast<std::int64_t>(code << p.extend_shift) >> p.extend_shift;
   const std::uint64_t sign = static_cast<std::uint64_t>(value >> 63);  // all ones when negative
-  // Sign-extended and aligned to the target's low index; the target's top element is the sign
-  // also when integer bits are dropped.
-  const std::uint64_t placed = static_cast<std::uint64_t>(value >> p.right_shift) << p.left_shift;
-  const std::uint64_t copy = (placed & p.max_positive) | (p.most_negative & sign);
+  const std::uint64_t copy = signed_copy(p, value, sign);
   if (p.half == 0) return copy;
   const std::uint64_t any = (code & (p.half + p.half - 1)) != 0 ? 1 : 0;
   const std::uint64_t r = (copy + (any & sign)) & p.tmask;
@@ -403,9 +381,9 @@ sfixed_t reshape_any(const sfixed_t& arg, int high, int low, round_mode_t rnd, s
 // The common case inline: the modes none and none, a plain format pair and a binary argument.
 inline sfixed_t reshape_signed(const sfixed_t& arg, int high, int low, round_mode_t rnd, saturate_mode_t sat) {
   if (rnd == round_mode_t::none && sat == saturate_mode_t::none && plain_signed_format(arg, high, low) &&
-      packed::binary_word_of(arg, packed::ones(arg.length()))) {
+      word::binary_word_of(arg, word::ones(arg.length()))) {
     const signed_reshape_plan p = make_signed_plan(arg.left(), arg.right(), high, low);
-    return packed::binary_word<sfixed_t>(high, low, truncated_code(p, arg.inline_word(0)));
+    return word::binary_value<sfixed_t>(high, low, truncated_code(p, arg.inline_word(0)));
   }
   return reshape_any(arg, high, low, rnd, sat);
 }
@@ -419,7 +397,7 @@ inline sfixed_t integer_to_sfixed(int arg, int high, int low) {
   const int t = high - low + 1;
   const std::int64_t value = arg;
   if (t >= 1 && t <= 64 && (t >= 33 || (value >= -(std::int64_t{1} << (t - 1)) && value < (std::int64_t{1} << (t - 1))))) {
-    return packed::binary_word<sfixed_t>(high, low, static_cast<std::uint64_t>(value));
+    return word::binary_value<sfixed_t>(high, low, static_cast<std::uint64_t>(value));
   }
   return integer_to_sfixed_any(arg, high, low);
 }
@@ -458,13 +436,13 @@ inline sfixed_t to_sfixed(int arg, const sfixed_t& proto) {
 inline int to_integer(const sfixed_t& arg) {
   const int n = arg.length();
   if (n >= 1 && n <= 32 && arg.descending() && arg.all_defined())
-    return static_cast<int>(detail::packed::sign_extended(arg.inline_word(0), n));
+    return static_cast<int>(word::sign_extend(arg.inline_word(0), n));
   return detail::to_integer_any(arg);
 }
 
 // ---- The precomputed reshaper ---------------------------------------------------------------
 inline bool sfixed_reshaper::planned(const sfixed_t& arg) const {
-  return path_ != planned_path::reshape && arg.same_bounds(arg_format_) && detail::packed::binary_word_of(arg, arg_mask_);
+  return path_ != planned_path::reshape && arg.same_bounds(arg_format_) && word::binary_word_of(arg, arg_mask_);
 }
 
 inline std::uint64_t sfixed_reshaper::planned_code(std::uint64_t code) const {
@@ -475,15 +453,14 @@ inline std::uint64_t sfixed_reshaper::planned_code(std::uint64_t code) const {
 
 inline void sfixed_reshaper::apply(const sfixed_t& arg, sfixed_t& result) const {
   if (planned(arg)) {
-    detail::packed::assign_word(result, proto_, planned_code(arg.inline_word(0)));
+    detail::assign_word(result, proto_, planned_code(arg.inline_word(0)));
     return;
   }
   result = detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_);
 }
 
 inline sfixed_t sfixed_reshaper::operator()(const sfixed_t& arg) const {
-  if (planned(arg))
-    return detail::packed::binary_word<sfixed_t>(plan_.high, plan_.low, planned_code(arg.inline_word(0)));
+  if (planned(arg)) return word::binary_value<sfixed_t>(plan_.high, plan_.low, planned_code(arg.inline_word(0)));
   return detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_);
 }
 

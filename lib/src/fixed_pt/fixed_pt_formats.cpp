@@ -1,5 +1,5 @@
 // Package constants, initialisation, format prototypes and the integer helpers.
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "fixed_pt_core.hpp"
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
@@ -56,7 +56,9 @@ sfixed_t sproto(int nbits, int nbits_int) {
   return sfixed_t(nbits_int, direction::downto, nbits_int - nbits + 1, std_ulogic::zero);
 }
 
-[[noreturn]] void detail::format_stop(int line) { bound_stop(line); }
+[[noreturn]] void detail::format_stop(bool is_signed) {
+  bound_stop(is_signed ? line::sproto_range : line::uproto_range);
+}
 
 ufixed_t uproto(const ufixed_t& a, char op, const ufixed_t& b) {
   const detail::format f = detail::uproto_format(detail::format_of(a), op, detail::format_of(b));

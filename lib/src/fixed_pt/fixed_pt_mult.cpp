@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fixed_pt.hpp"
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 
 namespace fixed_pt {
 
@@ -11,15 +11,10 @@ namespace {
 
 using detail::format;
 using detail::format_of;
-using detail::packed::one_word_defined;
+using word::one_word_defined;
 using std_logic_1164::operator""_sl;
 
 // Source lines of the checks that stop the run.
-constexpr int line_sla_ufixed_slice = 1022;
-constexpr int line_sla_sfixed_sign = 1034;
-constexpr int line_sla_sfixed_slice = 1040;
-constexpr int line_sra_ufixed_slice = 1056;
-constexpr int line_sra_sfixed_sign = 1070;
 
 // The opposite shift count; the lowest integer has no negation and shifts everything out.
 int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
@@ -47,12 +42,12 @@ T descending_copy(const T& arg) {
 void move_elements(logic_array& v, int n, std::uint64_t moving) {
   const std::uint64_t m = v.word_mask(0) & moving;
   for (int p = 0; p < logic_array::n_planes; ++p) {
-    std::uint64_t& w = v.plane(p)[0];
+    const std::uint64_t w = v.inline_word(p);
     const std::uint64_t moved = n > 0 ? (w << n) : (w >> -n);
-    w = (w & ~m) | (moved & m);
+    v.set_inline_word(p, (w & ~m) | (moved & m));
   }
-  const std::uint64_t vacated = n > 0 ? bits::mask(n) : m & ~(m >> -n);
-  v.plane(1)[0] |= vacated;  // '0' is plane 1 alone
+  const std::uint64_t vacated = n > 0 ? word::low_mask(n) : m & ~(m >> -n);
+  v.set_inline_word(1, v.inline_word(1) | vacated);  // '0' is plane 1 alone
 }
 
 // A descending value of one word: its shifts move plane words. (Its result has its bounds.)
@@ -66,33 +61,23 @@ T shifted_word(const T& arg, int n, std::uint64_t moving) {
 }
 
 // Elements below the sign of a one-word value.
-std::uint64_t below_sign(const logic_array& v) { return bits::mask(v.length() - 1); }
+std::uint64_t below_sign(const logic_array& v) { return word::low_mask(v.length() - 1); }
 
 sfixed_t sra_binary_word(const sfixed_t& arg, int n) {
   const int len = arg.length();
   const std::uint64_t code = arg.code();
-  const std::uint64_t m = bits::mask(len);
-  std::uint64_t t1 = static_cast<std::uint64_t>(bits::sign_extend(code, len) >> n) & m;
+  const std::uint64_t m = word::low_mask(len);
+  std::uint64_t t1 = static_cast<std::uint64_t>(word::sign_extend(code, len) >> n) & m;
   const bool adjust = ((code >> (len - 1)) & code & 1u) != 0;
   if (adjust) t1 = (t1 + 1) & m;
-  return binary_value<sfixed_t>(arg.high(), arg.low(), t1);
-}
-
-// Both operands one word of '0','1','L','H', and their product within one word.
-bool product_fits_word(const logic_array& l, const logic_array& r) {
-  return one_word_defined(l) && one_word_defined(r) && l.length() + r.length() <= 64;
+  return word::binary_value<sfixed_t>(arg.high(), arg.low(), t1);
 }
 
 // The product's code in its format f, whose low index lies d = l.low + r.low - f.low below the
 // exact product's.
 std::uint64_t unsigned_product_code(const ufixed_t& l, const ufixed_t& r, format f) {
   const int d = l.low() + r.low() - f.low;  // 0 or 1: sla d, the top bit lost
-  return ((l.code() * r.code()) << d) & bits::mask(f.length());
-}
-
-std::uint64_t signed_product_code(const sfixed_t& l, const sfixed_t& r, format f) {
-  return detail::signed_product_code(bits::sign_extend(l.code(), l.length()), bits::sign_extend(r.code(), r.length()),
-                                     l.low() + r.low() - f.low, f.length());
+  return ((l.code() * r.code()) << d) & word::low_mask(f.length());
 }
 
 }  // namespace
@@ -126,7 +111,7 @@ ufixed_t sla_general(const ufixed_t& arg, int n) {
   if (n < 0) return sra_general(arg, opposite(n));
   ufixed_t result = zeros_like(arg);
   if (n >= arg.length()) return result;
-  if (arg.ascending()) bound_stop(line_sla_ufixed_slice);
+  if (arg.ascending()) bound_stop(line::sla_u_slice);
   for (int i = arg.high(); i >= arg.low() + n; --i) result.set(i, arg.get(i - n));
   return result;
 }
@@ -136,26 +121,26 @@ ufixed_t sra_general(const ufixed_t& arg, int n) {
   if (n < 0) return sla_general(arg, opposite(n));
   ufixed_t result = zeros_like(arg);
   if (n >= arg.length()) return result;
-  if (arg.ascending()) bound_stop(line_sra_ufixed_slice);
+  if (arg.ascending()) bound_stop(line::sra_u_slice);
   for (int i = arg.high() - n; i >= arg.low(); --i) result.set(i, arg.get(i + n));
   return result;
 }
 
 sfixed_t sla_general(const sfixed_t& arg, int n) {
-  if (arg.is_null()) bound_stop(line_sla_sfixed_sign);  // the sign element is read first
+  if (arg.is_null()) bound_stop(line::sla_s_sign);  // the sign element is read first
   const std_logic sign = arg.get(arg.high());
   if (n == 0) return descending_copy(arg);
   if (n < 0) return sra_general(arg, opposite(n));
   sfixed_t result = zeros_like(arg);
   if (n >= arg.length() - 1) return result;
-  if (arg.ascending()) bound_stop(line_sla_sfixed_slice);
+  if (arg.ascending()) bound_stop(line::sla_s_slice);
   result.set(arg.high(), sign);
   for (int i = arg.high() - 1; i >= arg.low() + n; --i) result.set(i, arg.get(i - n));
   return result;
 }
 
 sfixed_t sra_general(const sfixed_t& arg, int n) {
-  if (arg.is_null()) bound_stop(line_sra_sfixed_sign);
+  if (arg.is_null()) bound_stop(line::sra_s_sign);
   const std_logic sign = arg.get(arg.high());
   const std_logic adjust = sign & arg.get(arg.low());
   if (n == 0) return descending_copy(arg);
@@ -192,26 +177,14 @@ sfixed_t mul_general(const sfixed_t& l, const sfixed_t& r) {
   return sla_general(placed, l.low() + r.low() - proto.low());
 }
 
-std::optional<ufixed_t> mul_fast(const ufixed_t& l, const ufixed_t& r) {
-  if (!product_fits_word(l, r)) return std::nullopt;
-  const format f = uproto_format(format_of(l), '*', format_of(r));
-  return binary_value<ufixed_t>(f.high, f.low, unsigned_product_code(l, r, f));
-}
-
-std::optional<sfixed_t> mul_fast(const sfixed_t& l, const sfixed_t& r) {
-  if (!product_fits_word(l, r)) return std::nullopt;
-  const format f = sproto_format(format_of(l), '*', format_of(r));
-  return binary_value<sfixed_t>(f.high, f.low, fixed_pt::signed_product_code(l, r, f));
-}
-
 }  // namespace detail
 
 // ---- Products ---------------------------------------------------------------------------------
 
 ufixed_t operator*(const ufixed_t& l, const ufixed_t& r) {
-  if (!product_fits_word(l, r)) return detail::mul_general(l, r);
+  if (!detail::product_takes_words(l, r)) return detail::mul_general(l, r);
   const format f = detail::uproto_format(format_of(l), '*', format_of(r));
-  return binary_value<ufixed_t>(f.high, f.low, unsigned_product_code(l, r, f));
+  return word::binary_value<ufixed_t>(f.high, f.low, unsigned_product_code(l, r, f));
 }
 
 sfixed_t operator*(const ufixed_t& l, const sfixed_t& r) { return to_sfixed(l) * r; }
@@ -226,20 +199,12 @@ sfixed_product::sfixed_product(const sfixed_t& l_format, const sfixed_t& r_forma
               l_format.length() + r_format.length() <= 64),
       l_format_(l_format.left(), l_format.dir(), l_format.right()),
       r_format_(r_format.left(), r_format.dir(), r_format.right()) {
-  // The product's format rule never stops.
-  const format f = detail::sproto_format(format_of(l_format), '*', format_of(r_format));
+  const format f = detail::result_format(format_of(l_format), '*', format_of(r_format), true);
   proto_ = sfixed_t(f.high, direction::downto, f.low, '0'_sl);
   if (!packed_) return;
-  l_mask_ = bits::mask(l_format.length());
-  r_mask_ = bits::mask(r_format.length());
-  l_extend_ = 64 - l_format.length();
-  r_extend_ = 64 - r_format.length();
-  const int n = f.length();
-  const int d = l_format.low() + r_format.low() - f.low;
-  if (d >= n - 1) return;  // everything shifted out: shift and masks stay 0
-  shift_ = d;
-  sign_ = std::uint64_t{1} << (n - 1);
-  below_sign_ = sign_ - 1;
+  l_mask_ = word::low_mask(l_format.length());
+  r_mask_ = word::low_mask(r_format.length());
+  plan_ = detail::product_plan(format_of(l_format), format_of(r_format), f);
 }
 
 }  // namespace fixed_pt

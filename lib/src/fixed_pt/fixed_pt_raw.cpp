@@ -1,8 +1,7 @@
 // Raw codes: views as signed/unsigned/std_logic_vector, raw placements, the one-bit forms,
 // negation, abs and the reductions.
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "fixed_pt_core.hpp"
-#include "fixed_pt_elements.hpp"
 
 namespace fixed_pt {
 
@@ -24,10 +23,7 @@ Vec ascending_x01(const logic_array& arg) {
     // Element 1 (bit 0 of the ascending result) is the element at the high index.
     logic_array x(arg);
     x.to_x01();
-    r.plane(0)[0] = bits::reverse(x.plane(0)[0], n);
-    r.plane(1)[0] = bits::reverse(x.plane(1)[0], n);
-    r.plane(2)[0] = 0;
-    r.plane(3)[0] = 0;
+    r.set_inline_words(word::reverse(x.inline_word(0), n), word::reverse(x.inline_word(1), n), 0, 0);
     return r;
   }
   for (int k = 0; k < n; ++k) r.set_elem(k, std_logic_1164::to_x01(arg.elem(k)));
@@ -63,8 +59,6 @@ signed_ to_signed_general(const sfixed_t& arg) { return ascending_x01_general<si
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-constexpr int unsigned_placement_line = 551;
-constexpr int signed_placement_line = 592;
 
 // A vector indexed (... downto 0) of at most 64 binary elements: its code is plane 0.
 bool is_plain_binary_vector(const logic_array& v) {
@@ -77,7 +71,7 @@ namespace detail {
 ufixed_t to_ufixed_general(const unsigned_& arg, const ufixed_t& proto) {
   ufixed_t r(proto.high(), direction::downto, proto.low(), std_ulogic::zero);
   const int m = min(r.length(), arg.length());
-  if (arg.ascending() || arg.left() < m - 1 || arg.right() > 0) bound_stop(unsigned_placement_line);
+  if (arg.ascending() || arg.left() < m - 1 || arg.right() > 0) bound_stop(line::to_ufixed_raw);
   for (int j = 0; j < m; ++j) r.set(r.low() + j, arg.get(j));
   return r;
 }
@@ -86,7 +80,7 @@ sfixed_t to_sfixed_general(const signed_& arg, const sfixed_t& proto) {
   sfixed_t r(proto.high(), direction::downto, proto.low(), std_ulogic::zero);
   const int m = min(r.length(), arg.length());
   if (arg.is_null() || r.is_null() || arg.ascending() || arg.left() < m - 2 || arg.right() > 0)
-    bound_stop(signed_placement_line);
+    bound_stop(line::to_sfixed_raw);
   for (int j = 0; j < m - 1; ++j) r.set(r.low() + j, arg.get(j));
   const std_ulogic sign = arg.elem(0);
   for (int i = r.low() + m - 1; i <= r.high(); ++i) r.set(i, sign);
@@ -98,7 +92,7 @@ sfixed_t to_sfixed_general(const signed_& arg, const sfixed_t& proto) {
 ufixed_t to_ufixed(const unsigned_& arg, const ufixed_t& proto) {
   const int t = proto.length();
   if (t >= 1 && t <= 64 && is_plain_binary_vector(arg)) {
-    return binary_value<ufixed_t>(proto.high(), proto.low(), arg.code() & bits::mask(t));
+    return word::binary_value<ufixed_t>(proto.high(), proto.low(), arg.code() & word::low_mask(t));
   }
   return detail::to_ufixed_general(arg, proto);
 }
@@ -108,9 +102,9 @@ sfixed_t to_sfixed(const signed_& arg, const sfixed_t& proto) {
   if (t >= 1 && t <= 64 && is_plain_binary_vector(arg)) {
     const int m = min(t, arg.length());
     const std::uint64_t code = arg.code();
-    const std::uint64_t low = code & bits::mask(m - 1);
-    const std::uint64_t top = bits::bit(code, arg.length() - 1) ? ~bits::mask(m - 1) : 0;
-    return binary_value<sfixed_t>(proto.high(), proto.low(), low | top);
+    const std::uint64_t low = code & word::low_mask(m - 1);
+    const std::uint64_t top = word::bit(code, arg.length() - 1) ? ~word::low_mask(m - 1) : 0;
+    return word::binary_value<sfixed_t>(proto.high(), proto.low(), low | top);
   }
   return detail::to_sfixed_general(arg, proto);
 }
@@ -123,7 +117,7 @@ namespace {
 // The n-element result (high downto low) of an arithmetic operation on a's code.
 template <class Fixed>
 Fixed code_result(const logic_array& a, std::uint64_t code) {
-  return binary_value<Fixed>(a.high(), a.low(), code);
+  return word::binary_value<Fixed>(a.high(), a.low(), code);
 }
 
 // a descending, at most 64 elements, every element '0', '1', 'L' or 'H' (plane 0 is then the
@@ -136,7 +130,7 @@ Fixed add_or_sub_bit(const Fixed& a, std_logic b, bool subtract, int null_line) 
   if (fast_arith_operand(a) && el::is_defined(b)) {
     const std::uint64_t one = el::is_high(b) ? 1 : 0;
     const std::uint64_t code = a.code();
-    return code_result<Fixed>(a, (subtract ? code - one : code + one) & bits::mask(a.length()));
+    return code_result<Fixed>(a, (subtract ? code - one : code + one) & word::low_mask(a.length()));
   }
   return subtract ? detail::sub_bit_general(a, b) : detail::add_bit_general(a, b);
 }
@@ -177,50 +171,50 @@ sfixed_t copied_general(const logic_array& a) {
 }
 }  // namespace
 
-ufixed_t operator+(const ufixed_t& a, std_logic b) { return add_or_sub_bit(a, b, false, 1211); }
-sfixed_t operator+(const sfixed_t& a, std_logic b) { return add_or_sub_bit(a, b, false, 1223); }
-ufixed_t operator-(const ufixed_t& a, std_logic b) { return add_or_sub_bit(a, b, true, 1303); }
-sfixed_t operator-(const sfixed_t& a, std_logic b) { return add_or_sub_bit(a, b, true, 1315); }
+ufixed_t operator+(const ufixed_t& a, std_logic b) { return add_or_sub_bit(a, b, false, line::add_bit_u_null); }
+sfixed_t operator+(const sfixed_t& a, std_logic b) { return add_or_sub_bit(a, b, false, line::add_bit_s_null); }
+ufixed_t operator-(const ufixed_t& a, std_logic b) { return add_or_sub_bit(a, b, true, line::sub_bit_u_null); }
+sfixed_t operator-(const sfixed_t& a, std_logic b) { return add_or_sub_bit(a, b, true, line::sub_bit_s_null); }
 
 sfixed_t operator-(const sfixed_t& a) {
-  if (a.is_null()) bound_stop(signed_placement_line);
-  if (fast_arith_operand(a)) return code_result<sfixed_t>(a, (0 - a.code()) & bits::mask(a.length()));
+  if (a.is_null()) bound_stop(line::negate_abs_null);
+  if (fast_arith_operand(a)) return code_result<sfixed_t>(a, (0 - a.code()) & word::low_mask(a.length()));
   return detail::negate_general(a);
 }
 
 sfixed_t abs(const sfixed_t& a) {
-  if (a.is_null()) bound_stop(signed_placement_line);
+  if (a.is_null()) bound_stop(line::negate_abs_null);
   if (fast_arith_operand(a)) {
     const int n = a.length();
     const std::uint64_t code = a.code();
-    return code_result<sfixed_t>(a, bits::bit(code, n - 1) ? (0 - code) & bits::mask(n) : code);
+    return code_result<sfixed_t>(a, word::bit(code, n - 1) ? (0 - code) & word::low_mask(n) : code);
   }
   return detail::abs_general(a);
 }
 
 namespace detail {
 ufixed_t add_bit_general(const ufixed_t& a, std_logic b) {
-  if (a.is_null()) bound_stop(1211);
+  if (a.is_null()) bound_stop(line::add_bit_u_null);
   return add_or_sub_bit_general<ufixed_t>(a, b, false);
 }
 sfixed_t add_bit_general(const sfixed_t& a, std_logic b) {
-  if (a.is_null()) bound_stop(1223);
+  if (a.is_null()) bound_stop(line::add_bit_s_null);
   return add_or_sub_bit_general<sfixed_t>(a, b, false);
 }
 ufixed_t sub_bit_general(const ufixed_t& a, std_logic b) {
-  if (a.is_null()) bound_stop(1303);
+  if (a.is_null()) bound_stop(line::sub_bit_u_null);
   return add_or_sub_bit_general<ufixed_t>(a, b, true);
 }
 sfixed_t sub_bit_general(const sfixed_t& a, std_logic b) {
-  if (a.is_null()) bound_stop(1315);
+  if (a.is_null()) bound_stop(line::sub_bit_s_null);
   return add_or_sub_bit_general<sfixed_t>(a, b, true);
 }
 sfixed_t negate_general(const sfixed_t& a) {
-  if (a.is_null()) bound_stop(signed_placement_line);
+  if (a.is_null()) bound_stop(line::negate_abs_null);
   return negated_general(a);
 }
 sfixed_t abs_general(const sfixed_t& a) {
-  if (a.is_null()) bound_stop(signed_placement_line);
+  if (a.is_null()) bound_stop(line::negate_abs_null);
   return el::is_high(a.elem(0)) ? negated_general(a) : copied_general(a);
 }
 }  // namespace detail

@@ -6,23 +6,16 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "std/math_real.hpp"
 
 namespace fixed_pt {
 
 namespace {
 
-constexpr int line_bad_dual_point = 647;
-constexpr int line_mod_by_zero = 1736;
-// The column of the package body's assertions.
-constexpr int report_column = 16;
 
-// Planes of the '1' elements of a value of at most 64 elements ('1' is code 0011).
-std::uint64_t ones_of(const logic_array& a) {
-  if (a.is_null()) return 0;
-  return a.plane(0)[0] & a.plane(1)[0] & ~a.plane(2)[0] & ~a.plane(3)[0];
-}
+// The '1' elements of a value of at most 64 elements.
+std::uint64_t ones_of(const logic_array& a) { return a.is_null() ? 0 : a.one_bits(0); }
 
 // The value of the '1' bits of code, bit 0 weighing 2^low, summed from the most significant
 // bit down with one rounding per addition.
@@ -87,7 +80,7 @@ ufixed_t expand_magnitude(double arg, int nbits, int nbits_int) {
   const double mag = arg < 0.0 ? -arg : arg;
   std::uint64_t code = 0;
   if (mag >= math_real::pow2(nbits_int)) {
-    code = bits::mask(length);
+    code = word::low_mask(length);
   } else if (mag > 0.0) {  // false for NaN and zero
     code = static_cast<std::uint64_t>(mag * math_real::pow2(-low));
   }
@@ -98,7 +91,7 @@ ufixed_t expand_magnitude(double arg, int nbits, int nbits_int) {
 
 ufixed_t to_ufixed(double arg, int nbits, int nbits_int, round_mode_t rnd, saturate_mode_t sat) {
   if (nbits_int < 0)
-    body_report(line_bad_dual_point, report_column, report::severity::error,
+    body_report(line::to_ufixed_real_bad_dual_point, report::severity::error,
                 "to_ufixed: Bad dual point (N integer bits < 0)");
   // The guard bit is the only element reshape drops, so rounding sees nothing below it.
   const ufixed_t t = detail::expand_magnitude(arg, nbits, nbits_int);
@@ -157,15 +150,15 @@ double to_real(const sfixed_t& arg) {
   if (arg.is_null() || !arg.descending() || !arg.fits_inline()) return detail::to_real_general(arg);
   const int n = arg.length();
   const std::uint64_t p0 = arg.plane(0)[0], p1 = arg.plane(1)[0], p2 = arg.plane(2)[0], p3 = arg.plane(3)[0];
-  const bool negative = bits::bit(p0 & p1 & ~p2 & ~p3, n - 1);
+  const bool negative = word::bit(p0 & p1 & ~p2 & ~p3, n - 1);
   double x = 0.0;
   // An element other than '0', '1', 'L', 'H' (plane 1 set, plane 3 clear) makes the magnitude
   // all 'X', which counts as 0.
-  if (p1 == bits::mask(n) && p3 == 0) {
+  if (p1 == word::low_mask(n) && p3 == 0) {
     // Plane 0 of '0', '1', 'L', 'H' is the code with 'L' and 'H' read as '0' and '1'.
     const std::uint64_t code = p0;
-    const bool sign_set = bits::bit(code, n - 1);
-    const std::uint64_t magnitude = (sign_set ? (~code + 1) : code) & bits::mask(n - 1);
+    const bool sign_set = word::bit(code, n - 1);
+    const std::uint64_t magnitude = (sign_set ? (~code + 1) : code) & word::low_mask(n - 1);
     x = real_of_code(magnitude, arg.low());
   }
   return negative ? -x : x;
@@ -177,7 +170,7 @@ double to_real(const sfixed_t& arg) {
 
 double mod(double x, double y) {
   if (y == 0.0) {
-    body_report(line_mod_by_zero, report_column, report::severity::error, "MOD(X, 0.0) is undefined");
+    body_report(line::mod_real_by_zero, report::severity::error, "MOD(X, 0.0) is undefined");
     return 0.0;
   }
   // fabs clears the sign of a negative zero too: for x = -0.0, q is +0.0 and x - |y| * 0.0

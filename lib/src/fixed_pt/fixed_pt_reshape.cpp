@@ -5,9 +5,8 @@
 // reports and stops, then takes the same fast path or the general per-element path.
 #include <string>
 
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "fixed_pt_core.hpp"
-#include "fixed_pt_elements.hpp"
 
 namespace fixed_pt {
 
@@ -17,15 +16,6 @@ namespace el = elements;
 
 namespace {
 
-constexpr int report_column = 16;
-constexpr int unsigned_bad_dual_line = 93;
-constexpr int unsigned_stop_line = 102;
-constexpr int unsigned_rounding_line = 149;
-constexpr int signed_bad_dual_line = 205;
-constexpr int signed_null_line = 213;
-constexpr int signed_stop_line = 215;
-constexpr int signed_rounding_line = 282;
-constexpr int signed_saturate_line = 309;
 
 constexpr std_ulogic zero = std_ulogic::zero;
 constexpr std_ulogic one = std_ulogic::one;
@@ -36,25 +26,45 @@ constexpr std_ulogic one = std_ulogic::one;
 
 void check_unsigned(const logic_array& arg, int ph, int pl) {
   if (ph < -1)
-    body_report(unsigned_bad_dual_line, report_column, severity::error,
-                "U: reshape: Bad dual point (Upper bound < (-1))");
+    body_report(line::reshape_u_bad_dual_point, severity::error, "U: reshape: Bad dual point (Upper bound < (-1))");
   // An argument adjacent to the target is accepted: it is all dropped bits.
-  if (arg.ascending() || arg.high() < pl - 1 || arg.low() > ph + 1) bound_stop(unsigned_stop_line);
+  if (arg.ascending() || arg.high() < pl - 1 || arg.low() > ph + 1) bound_stop(line::reshape_u_bounds);
 }
 
 void check_signed(const logic_array& arg, int ph, int pl) {
   if (ph < 0)
-    body_report(signed_bad_dual_line, report_column, severity::error, "Reshape(S): Bad dual point (Upper bound < (0))");
-  if (arg.is_null()) bound_stop(signed_null_line);
+    body_report(line::reshape_s_bad_dual_point, severity::error, "Reshape(S): Bad dual point (Upper bound < (0))");
+  if (arg.is_null()) bound_stop(line::reshape_s_null);
   // The sign needs an element of the target, and the argument must overlap it.
-  if (arg.ascending() || ph < pl || arg.high() < pl || arg.low() > ph) bound_stop(signed_stop_line);
+  if (arg.ascending() || ph < pl || arg.high() < pl || arg.low() > ph) bound_stop(line::reshape_s_bounds);
 }
 
 [[gnu::cold, gnu::noinline]] void report_unimplemented(round_mode_t rnd, bool is_signed) {
   std::string msg = is_signed ? "Reshape(S): Rounding mode (" : "Reshape(U): Rounding mode (";
   msg += image(rnd);
   msg += ") not implemented!";
-  body_report(is_signed ? signed_rounding_line : unsigned_rounding_line, report_column, severity::error, msg);
+  body_report(is_signed ? line::reshape_s_rounding : line::reshape_u_rounding, severity::error, msg);
+}
+
+// Whether the kept code steps up by one unit, from the dropped bits (any set, the top one, any
+// below it), the kept code's lowest bit and the sign (negative or positive; an unsigned value
+// is positive). Truncation (none) steps a negative value with dropped ones up, as rounding
+// towards zero does. Used by both one-word paths and the unsigned per-element path; the signed
+// per-element path reads its elements' own logic values.
+[[gnu::always_inline]] inline bool rounds_up(round_mode_t rnd, bool is_signed, bool negative, bool any, bool top,
+                                             bool rest, bool lowest) {
+  switch (rnd) {
+    case round_mode_t::none:
+    case round_mode_t::round_to_zero: return any & negative;
+    case round_mode_t::round_pos_infinity: return any;
+    case round_mode_t::round_neg_infinity:
+    case round_mode_t::round_half_down: report_unimplemented(rnd, is_signed); return false;
+    case round_mode_t::round_half_up: return top;
+    // Ties away from zero (with one dropped bit, rest is false: up exactly when positive).
+    case round_mode_t::round_nearest: return top & (!negative | rest);
+    case round_mode_t::round_convergent: return top & (rest | lowest);
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -68,7 +78,7 @@ bool fast_operand(const logic_array& arg, int ph, int pl) {
 
 // The argument's code aligned to the target's low index (dropped fraction shifted out).
 std::uint64_t aligned(std::uint64_t code, int al, int pl) {
-  return al < pl ? bits::shr(code, pl - al) : bits::shl(code, al - pl);
+  return al < pl ? word::shr(code, pl - al) : word::shl(code, al - pl);
 }
 
 [[gnu::always_inline]] inline ufixed_t reshape_unsigned_fast(const ufixed_t& arg, int ph, int pl, round_mode_t rnd,
@@ -76,36 +86,25 @@ std::uint64_t aligned(std::uint64_t code, int al, int pl) {
   const int t = ph - pl + 1;
   const int al = arg.low();
   const std::uint64_t code = arg.code();
-  const std::uint64_t tmask = ~std::uint64_t{0} >> (64 - t);
+  const std::uint64_t tmask = word::ones(t);
   const std::uint64_t copy = aligned(code, al, pl) & tmask;
   std::uint64_t r = copy;
   bool overflow = false;
   if (al < pl) {
     const int nd = pl - al;
-    const std::uint64_t d = code & bits::mask(nd);
-    const bool top = bits::bit(d, nd - 1);
-    const bool rest = (d & bits::mask(nd - 1)) != 0;
-    bool up = false;
-    switch (rnd) {
-      case round_mode_t::none:
-      case round_mode_t::round_to_zero: break;
-      case round_mode_t::round_pos_infinity: up = d != 0; break;
-      case round_mode_t::round_neg_infinity:
-      case round_mode_t::round_half_down: report_unimplemented(rnd, false); break;
-      case round_mode_t::round_half_up:
-      case round_mode_t::round_nearest: up = top; break;
-      case round_mode_t::round_convergent: up = top && (rest || bits::bit(copy, 0)); break;
-    }
-    if (up) {
+    const std::uint64_t d = code & word::low_mask(nd);
+    const bool top = word::bit(d, nd - 1);
+    const bool rest = (d & word::low_mask(nd - 1)) != 0;
+    if (rounds_up(rnd, false, false, d != 0, top, rest, word::bit(copy, 0))) {
       overflow = copy == tmask;
       r = (copy + 1) & tmask;
     }
   }
   if (sat == saturate_mode_t::saturate) {
-    if (arg.high() > ph && !overflow) overflow = bits::shr(code, ph + 1 - al) != 0;
+    if (arg.high() > ph && !overflow) overflow = word::shr(code, ph + 1 - al) != 0;
     if (overflow) r = tmask;
   }
-  return binary_value<ufixed_t>(ph, pl, r);
+  return word::binary_value<ufixed_t>(ph, pl, r);
 }
 
 }  // namespace
@@ -115,33 +114,14 @@ std::uint64_t detail::reshaped_code(const detail::signed_reshape_plan& p, std::u
                                     saturate_mode_t sat) {
   const std::int64_t value = static_cast<std::int64_t>(code << p.extend_shift) >> p.extend_shift;
   const bool sign = value < 0;
-  // Sign-extended and aligned to the target's low index; the target's top element is the sign
-  // also when integer bits are dropped (the argument's element there is not kept).
-  const std::uint64_t placed = static_cast<std::uint64_t>(value >> p.right_shift) << p.left_shift;
-  const std::uint64_t copy = (placed & p.max_positive) | (p.most_negative & (0 - static_cast<std::uint64_t>(sign)));
+  const std::uint64_t copy = detail::signed_copy(p, value, 0 - static_cast<std::uint64_t>(sign));
   std::uint64_t r = copy;
   bool overflow = false;
   if (p.half != 0) {
     const std::uint64_t d = code & (p.half + p.half - 1);
-    const bool any = d != 0;
-    const bool top = (d & p.half) != 0;
-    const bool rest = (d & (p.half - 1)) != 0;
-    bool up = false;
-    switch (rnd) {
-      case round_mode_t::none:
-        // Truncation of the magnitude: a negative value with dropped ones gains a step.
-        r = (copy + static_cast<std::uint64_t>(any & sign)) & p.tmask;
-        break;
-      case round_mode_t::round_to_zero: up = any & sign; break;
-      case round_mode_t::round_pos_infinity: up = any; break;
-      case round_mode_t::round_neg_infinity:
-      case round_mode_t::round_half_down: report_unimplemented(rnd, true); break;
-      case round_mode_t::round_half_up: up = top; break;
-      // Ties away from zero (with one dropped bit, rest is false: up exactly when positive).
-      case round_mode_t::round_nearest: up = top & (!sign | rest); break;
-      case round_mode_t::round_convergent: up = top & (rest | ((copy & 1) != 0)); break;
-    }
+    const bool up = rounds_up(rnd, true, sign, d != 0, (d & p.half) != 0, (d & (p.half - 1)) != 0, (copy & 1) != 0);
     // Rounding up without branches on the data: the decision is as unpredictable as the data.
+    // (A negative copy is never the largest code, so truncation never overflows.)
     overflow = up & (copy == p.max_positive);
     r = (r + static_cast<std::uint64_t>(up)) & p.tmask;
     if (rnd == round_mode_t::round_pos_infinity) r &= ~(p.most_negative & (0 - static_cast<std::uint64_t>(overflow)));
@@ -150,12 +130,12 @@ std::uint64_t detail::reshaped_code(const detail::signed_reshape_plan& p, std::u
   if (sat == saturate_mode_t::saturate) {
     if (p.drops_integer && !overflow) {
       const bool low = (copy & p.max_positive) != 0;
-      const bool arg_top = bits::bit(code, p.top_shift);
+      const bool arg_top = word::bit(code, p.top_shift);
       const bool dropped = ((code >> p.top_shift) & p.dropped_mask) != 0;
       overflow = sign ? arg_top != low : dropped;
     }
     // Negative: the negative of the largest value, which one element cannot hold.
-    if (overflow & sign & (p.high == p.low)) bound_stop(signed_saturate_line);
+    if (overflow & sign & (p.high == p.low)) bound_stop(line::reshape_s_saturate);
     const std::uint64_t limit = sign ? p.most_negative | 1 : p.max_positive;
     r = overflow ? limit : r;
   }
@@ -167,7 +147,7 @@ namespace {
 [[gnu::always_inline]] inline sfixed_t reshape_signed_fast(const sfixed_t& arg, int ph, int pl, round_mode_t rnd,
                                                            saturate_mode_t sat) {
   const detail::signed_reshape_plan p = detail::make_signed_plan(arg.high(), arg.low(), ph, pl);
-  return binary_value<sfixed_t>(ph, pl, detail::reshaped_code(p, arg.code(), rnd, sat));
+  return word::binary_value<sfixed_t>(ph, pl, detail::reshaped_code(p, arg.code(), rnd, sat));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,18 +172,7 @@ ufixed_t reshape_unsigned_general(const ufixed_t& arg, int ph, int pl, round_mod
     const bool top = arg.get(pl - 1) == one;
     const bool rest = or_of(arg, pl - 2, al) == one;
     const bool k0 = !copy.is_null() && copy.get(pl) == one;
-    bool up = false;
-    switch (rnd) {
-      case round_mode_t::none:
-      case round_mode_t::round_to_zero: break;
-      case round_mode_t::round_pos_infinity: up = any; break;
-      case round_mode_t::round_neg_infinity:
-      case round_mode_t::round_half_down: report_unimplemented(rnd, false); break;
-      case round_mode_t::round_half_up:
-      case round_mode_t::round_nearest: up = top; break;
-      case round_mode_t::round_convergent: up = top && (rest || k0); break;
-    }
-    if (up) detail::round_up_general(copy, r, overflow);
+    if (rounds_up(rnd, false, false, any, top, rest, k0)) detail::round_up_general(copy, r, overflow);
   }
   if (sat == saturate_mode_t::saturate) {
     if (ah > ph && !overflow) overflow = or_of(arg, ah, ph + 1) == one;
@@ -258,7 +227,7 @@ sfixed_t reshape_signed_general(const sfixed_t& arg, int ph, int pl, round_mode_
     }
     if (overflow) {
       if (sign == one) {
-        if (ph == pl) bound_stop(signed_saturate_line);
+        if (ph == pl) bound_stop(line::reshape_s_saturate);
         r.fill(zero);
         r.set(ph, one);
         r.set(pl, one);
@@ -375,7 +344,7 @@ void round_up_general(const ufixed_t& arg, ufixed_t& result, bool& overflow) {
 void round_up_general(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
   if (result.length() != arg.length()) report::bound_check_failed(1);
   const int n = arg.length();
-  if (n == 0) bound_stop(592);
+  if (n == 0) bound_stop(line::round_up_signed_null);
   const std_ulogic top = arg.elem(0);
   if (!el::all_defined(arg)) {
     // The sum is all 'X': its sign differs from the top element unless that is 'X' itself,
@@ -404,7 +373,7 @@ void round_up(const ufixed_t& arg, ufixed_t& result, bool& overflow) {
   const int n = arg.length();
   if (n >= 1 && n <= 64 && result.length() == n && arg.descending() && arg.all_binary()) {
     const std::uint64_t code = arg.code();
-    overflow = code == bits::mask(n);
+    overflow = code == word::low_mask(n);
     store_code(result, code + 1);
     return;
   }
@@ -415,7 +384,7 @@ void round_up(const sfixed_t& arg, sfixed_t& result, bool& overflow) {
   const int n = arg.length();
   if (n >= 1 && n <= 64 && result.length() == n && arg.descending() && arg.all_binary()) {
     const std::uint64_t code = arg.code();
-    overflow = code == bits::mask(n - 1);
+    overflow = code == word::low_mask(n - 1);
     store_code(result, code + 1);
     return;
   }
@@ -434,7 +403,7 @@ sfixed_reshaper::sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& pro
   if (!detail::plain_signed_format(arg_format, proto.high(), proto.low())) return;
   const bool truncating = rnd == round_mode_t::none && sat == saturate_mode_t::none;
   path_ = truncating ? planned_path::truncate : planned_path::round;
-  arg_mask_ = detail::packed::ones(arg_format.length());
+  arg_mask_ = word::ones(arg_format.length());
   plan_ = detail::make_signed_plan(arg_format.high(), arg_format.low(), proto.high(), proto.low());
   // Nothing is dropped or added, so no mode has anything to do.
   if (arg_format.descending() && arg_format.high() == proto.high() && arg_format.low() == proto.low())

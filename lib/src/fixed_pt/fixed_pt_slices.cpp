@@ -4,16 +4,12 @@
 #include <bit>
 #include <cstdint>
 
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 
 namespace fixed_pt {
 
 namespace {
 
-constexpr int line_ipart_u = 1539;
-constexpr int line_fpart_u = 1544;
-constexpr int line_ipart_s = 1549;
-constexpr int line_fpart_s = 1554;
 
 // The descending slice (top downto bottom) of arg. The slice check accepts it when its top
 // lies at or below the argument's high index and its length plus (high - top) fits the
@@ -27,34 +23,29 @@ logic_array checked_slice(const logic_array& arg, int top, int bottom, int stop_
   if (length == 0) return part;
   const int shift = bottom - arg.low();
   if (arg.fits_inline()) {
-    for (int p = 0; p < logic_array::n_planes; ++p)
-      part.plane(p)[0] = bits::shr(arg.plane(p)[0], shift) & part.word_mask(0);
+    for (int p = 0; p < logic_array::n_planes; ++p) part.set_inline_word(p, word::shr(arg.inline_word(p), shift));
   } else {
     for (int i = bottom; i <= top; ++i) part.set(i, arg.get(i));
   }
   return part;
 }
 
-// Bits of the elements equal to '1' (code 0011) in word w.
-std::uint64_t ones_word(const logic_array& a, int w) {
-  return a.plane(0)[w] & a.plane(1)[w] & ~a.plane(2)[w] & ~a.plane(3)[w];
-}
 
 }  // namespace
 
-ufixed_t ipart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, arg.high(), 0, line_ipart_u)); }
+ufixed_t ipart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, arg.high(), 0, line::ipart_u)); }
 
-sfixed_t ipart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, arg.high() - 1, 0, line_ipart_s)); }
+sfixed_t ipart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, arg.high() - 1, 0, line::ipart_s)); }
 
-ufixed_t fpart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, -1, arg.low(), line_fpart_u)); }
+ufixed_t fpart(const ufixed_t& arg) { return ufixed_t(checked_slice(arg, -1, arg.low(), line::fpart_u)); }
 
-sfixed_t fpart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, -1, arg.low(), line_fpart_s)); }
+sfixed_t fpart(const sfixed_t& arg) { return sfixed_t(checked_slice(arg, -1, arg.low(), line::fpart_s)); }
 
 // Both searches go by index, so they give the same answer whatever the direction.
 int cmsb(const logic_array& arg) {
   if (arg.is_null()) return arg.high();
   for (int w = arg.words() - 1; w >= 0; --w) {
-    const std::uint64_t ones = ones_word(arg, w);
+    const std::uint64_t ones = arg.one_bits(w);
     if (ones != 0) return arg.low() + w * 64 + 63 - std::countl_zero(ones);
   }
   return arg.low() - 1;
@@ -63,7 +54,7 @@ int cmsb(const logic_array& arg) {
 int clsb(const logic_array& arg) {
   if (arg.is_null()) return arg.low();
   for (int w = 0; w < arg.words(); ++w) {
-    const std::uint64_t ones = ones_word(arg, w);
+    const std::uint64_t ones = arg.one_bits(w);
     if (ones != 0) return arg.low() + w * 64 + std::countr_zero(ones);
   }
   return arg.high() + 1;

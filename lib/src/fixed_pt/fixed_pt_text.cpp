@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "fixed_pt_checks.hpp"
+#include "fixed_pt_body.hpp"
 #include "fixed_pt_core.hpp"
 #include "fixed_pt_real.hpp"
 #include "std/textio.hpp"
@@ -12,8 +12,6 @@ namespace fixed_pt {
 
 namespace {
 
-// The column of the package body's assertions.
-constexpr int report_column = 16;
 
 // Source lines of each parser's checks.
 struct parser_lines {
@@ -21,18 +19,11 @@ struct parser_lines {
   int illegal_character;
   int no_point;
 };
-constexpr parser_lines unsigned_parser{759, 768, 774};
-constexpr parser_lines signed_parser{802, 811, 817};
-constexpr int line_empty_signed_text = 793;
+constexpr parser_lines unsigned_parser{line::from_string_u_extra_point, line::from_string_u_illegal_character,
+                                       line::from_string_u_no_point};
+constexpr parser_lines signed_parser{line::from_string_s_extra_point, line::from_string_s_illegal_character,
+                                     line::from_string_s_no_point};
 
-constexpr int line_u_integer_digit = 928;
-constexpr int line_u_fraction_digit = 938;
-constexpr int line_s_negative_format = 957;
-constexpr int line_s_sign_element = 964;
-constexpr int line_s_integer_digit = 974;
-constexpr int line_s_fraction_digit = 984;
-constexpr int line_s_text_position = 985;
-constexpr int line_slv_position = 1002;
 
 // The digits of a binary text, bit 0 the rightmost, and the digits right of the rightmost point.
 struct binary_digits {
@@ -55,17 +46,15 @@ binary_digits scan_binary_text(std::string_view text, bool accept_signs, const p
         d.fraction = d.n();
         point_seen = true;
       } else {
-        body_report(lines.extra_point, report_column, report::severity::error, "More than one DP not found.");
+        body_report(lines.extra_point, report::severity::error, "More than one DP not found.");
       }
     } else if (accept_signs && (*c == '+' || *c == '-')) {
       // A sign counts only in the leftmost place, which the caller reads itself.
     } else {
-      body_report(lines.illegal_character, report_column, report::severity::error,
-                  "Illegal character in binary string.");
+      body_report(lines.illegal_character, report::severity::error, "Illegal character in binary string.");
     }
   }
-  if (!point_seen)
-    body_report(lines.no_point, report_column, report::severity::warning, "DP not found. Using left alignment.");
+  if (!point_seen) body_report(lines.no_point, report::severity::warning, "DP not found. Using left alignment.");
   return d;
 }
 
@@ -160,7 +149,7 @@ ufixed_t to_ufixed(std::string_view text) {
 }
 
 sfixed_t to_sfixed(std::string_view text) {
-  if (text.empty()) bound_stop(line_empty_signed_text);
+  if (text.empty()) bound_stop(line::from_string_s_empty);
   const bool negative = text.front() == '-';
   binary_digits d = scan_binary_text(text, true, signed_parser);
   // The '0' sign on top makes the negation exact: the result is minus the digits' value.
@@ -177,10 +166,10 @@ std::string to_string(const ufixed_t& value) {
   numbered_text t(value.length() + 1);
   int p = value.length() + 1;
   for (int i = value.high(); i >= 0; --i, --p)
-    if (is_one(value, i, line_u_integer_digit)) t.put(p, '1', line_u_integer_digit);
-  t.put(p--, '.', line_u_fraction_digit);
+    if (is_one(value, i, line::to_string_u_integer_digit)) t.put(p, '1', line::to_string_u_integer_digit);
+  t.put(p--, '.', line::to_string_u_fraction_digit);
   for (int i = -1; i >= value.low(); --i, --p)
-    if (is_one(value, i, line_u_fraction_digit)) t.put(p, '1', line_u_fraction_digit);
+    if (is_one(value, i, line::to_string_u_fraction_digit)) t.put(p, '1', line::to_string_u_fraction_digit);
   return t.rightmost(t.size());
 }
 
@@ -189,23 +178,23 @@ std::string to_string(const ufixed_t& value) {
 // the point ("-00." for -4 in (2 downto 0)).
 std::string to_string(const sfixed_t& value) {
   if (value.high() < 0)
-    body_report(line_s_negative_format, report_column, report::severity::error, "Illegal signed fix point number");
+    body_report(line::to_string_s_negative_format, report::severity::error, "Illegal signed fix point number");
   numbered_text t(value.length() + 1);
   int p = value.length() + 1;
   int top = value.high();
   int count = value.length();
-  if (is_one(value, value.high(), line_s_sign_element)) {
-    t.put(p--, '-', line_s_text_position);
+  if (is_one(value, value.high(), line::to_string_s_sign_element)) {
+    t.put(p--, '-', line::to_string_s_text_position);
     --top;
     ++count;
   }
   // The digits are those of the magnitude; the sign column is dropped by taking count characters.
   const sfixed_t magnitude = abs(value);
   for (int i = top; i >= 0; --i, --p)
-    if (is_one(magnitude, i, line_s_integer_digit)) t.put(p, '1', line_s_text_position);
-  t.put(p--, '.', line_s_text_position);
+    if (is_one(magnitude, i, line::to_string_s_integer_digit)) t.put(p, '1', line::to_string_s_text_position);
+  t.put(p--, '.', line::to_string_s_text_position);
   for (int i = -1; i >= value.low(); --i, --p)
-    if (is_one(magnitude, i, line_s_fraction_digit)) t.put(p, '1', line_s_text_position);
+    if (is_one(magnitude, i, line::to_string_s_fraction_digit)) t.put(p, '1', line::to_string_s_text_position);
   return t.rightmost(count);
 }
 
@@ -214,8 +203,8 @@ std::string to_string(const std_logic_vector& value) {
   for (int k = 0; k < value.length(); ++k) {
     if (value.elem(k) != std_ulogic::one) continue;
     const long long index = value.ascending() ? 1LL * value.left() + k : 1LL * value.left() - k;
-    if (index + 1 < 1 || index + 1 > t.size()) bound_stop(line_slv_position);
-    t.put(static_cast<int>(index + 1), '1', line_slv_position);
+    if (index + 1 < 1 || index + 1 > t.size()) bound_stop(line::to_string_slv_position);
+    t.put(static_cast<int>(index + 1), '1', line::to_string_slv_position);
   }
   return t.rightmost(t.size());
 }

@@ -114,7 +114,7 @@ TEST(LogicArrayStorage, BinaryCodesBuildTheirElements) {
       logic_array assigned = logic_array::to(0, 99, std_ulogic::H);  // heap words released
       assigned.assign_code(high, low, code);
       EXPECT_EQ(assigned, built) << what;
-      EXPECT_EQ(built.code(), n == 0 ? 0 : code & detail::low_mask(n)) << what;
+      EXPECT_EQ(built.code(), n == 0 ? 0 : code & word::low_mask(n)) << what;
     }
   }
 }

@@ -167,7 +167,7 @@ TEST(LogicArrayPaths, FillAndCodeSetEveryElement) {
       EXPECT_EQ(v.image(), std::string(static_cast<std::size_t>(n), value_chars[c])) << n;
     }
     if (n <= 64) {
-      const std::uint64_t code = 0x9E3779B97F4A7C15u & std_logic_1164::detail::low_mask(n);
+      const std::uint64_t code = 0x9E3779B97F4A7C15u & word::low_mask(n);
       auto v = logic_array::from_code(n - 1, 0, code);
       EXPECT_EQ(v.code(), code);
       for (int i = 0; i < n; ++i) ASSERT_EQ(v.get(i), (code >> i) & 1 ? '1'_sl : '0'_sl);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core_test_support.hpp"
+#include "fixed_pt_test_support.hpp"
 
 namespace {
 
-using namespace core_test;
+using namespace fixed_pt_test;
 
 struct format_pair {
   int arg_high, arg_low, high, low;
@@ -39,7 +39,7 @@ constexpr format_pair truncations[] = {{2, -31, 1, -15},
 
 // Codes that rounding and wrapping care about, then random ones.
 std::vector<std::uint64_t> codes_of(int n, std::mt19937_64& rng) {
-  const std::uint64_t mask = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  const std::uint64_t mask = word::low_mask(n);
   const std::uint64_t most_negative = std::uint64_t{1} << (n - 1);
   std::vector<std::uint64_t> codes = {0, 1, mask, most_negative, most_negative - 1, most_negative + 1, mask - 1};
   for (int k = 0; k < 24; ++k) codes.push_back(rng() & mask);
@@ -127,7 +127,7 @@ TEST(InlinePaths, ProductFormatIsTheGeneralRule) {
         for (int bn = 1; bn <= 33; bn += 4) {
           const detail::format a{ah, ah - an + 1};
           const detail::format b{bh, bh - bn + 1};
-          ASSERT_EQ(detail::signed_product_format(a, b), detail::sproto_format(a, '*', b))
+          ASSERT_EQ(detail::result_format(a, '*', b, true), detail::sproto_format(a, '*', b))
               << ah << " " << an << " " << bh << " " << bn;
         }
 }

@@ -2,11 +2,11 @@
 #include <regex>
 #include <vector>
 
-#include "core_test_support.hpp"
+#include "fixed_pt_test_support.hpp"
 
 namespace {
 
-using namespace core_test;
+using namespace fixed_pt_test;
 using rm = round_mode_t;
 using sm = saturate_mode_t;
 

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 
-#include "fixed_pt.hpp"
+#include "fixed_pt_test_support.hpp"
 
 namespace {
 
 using namespace fixed_pt;
+using fixed_pt_test::describe;
 using std_logic_1164::direction;
 using std_logic_1164::std_ulogic;
 
@@ -60,15 +62,6 @@ private:
   std::mt19937_64 rng_;
 };
 
-std::string describe(const logic_array& v) {
-  std::string s = "(";
-  s += std::to_string(v.left());
-  s += v.descending() ? " downto " : " to ";
-  s += std::to_string(v.right());
-  s += ") ";
-  s += v.image();
-  return s;
-}
 
 // Whether a op b has a result format inside the working range whose top draws no report, so
 // that both paths run silently; top_limit is -1 (unsigned) or 0 (signed).
@@ -79,20 +72,18 @@ bool quiet_format(const logic_array& a, char op, const logic_array& b, int top_l
   return hi <= a.high() + b.high() + 4 && lo >= a.low() + b.low() - 4 && hi >= top_limit;
 }
 
-template <class T, class Fast, class Operator, class General>
-void compare_products(random_values& rv, Fast fast, Operator op, General general) {
+// The operator against the general path; whether the operator takes its one-word path is
+// checked too.
+template <class T, class Operator, class General>
+void compare_products(random_values& rv, Operator op, General general) {
   for (int k = 0; k < rounds; ++k) {
     const mix ml = rv.pick_mix();
     const mix mr = rv.pick_mix();
     const T l = rv.value<T>(ml);
     const T r = rv.value<T>(mr);
     const T expected = general(l, r);
-    const auto f = fast(l, r);
     const bool qualifies = ml != mix::metavalue && mr != mix::metavalue && l.length() + r.length() <= 64;
-    ASSERT_EQ(f.has_value(), qualifies) << describe(l) << " * " << describe(r);
-    if (f) {
-      EXPECT_EQ(describe(*f), describe(expected)) << describe(l) << " * " << describe(r);
-    }
+    ASSERT_EQ(detail::product_takes_words(l, r), qualifies) << describe(l) << " * " << describe(r);
     EXPECT_EQ(describe(op(l, r)), describe(expected)) << describe(l) << " * " << describe(r);
   }
 }
@@ -100,17 +91,16 @@ void compare_products(random_values& rv, Fast fast, Operator op, General general
 TEST(ArithPaths, ProductsAgree) {
   random_values rv(0x5eed0001);
   compare_products<sfixed_t>(
-      rv, [](const sfixed_t& l, const sfixed_t& r) { return detail::mul_fast(l, r); },
-      [](const sfixed_t& l, const sfixed_t& r) { return l * r; },
+      rv, [](const sfixed_t& l, const sfixed_t& r) { return l * r; },
       [](const sfixed_t& l, const sfixed_t& r) { return detail::mul_general(l, r); });
   compare_products<ufixed_t>(
-      rv, [](const ufixed_t& l, const ufixed_t& r) { return detail::mul_fast(l, r); },
-      [](const ufixed_t& l, const ufixed_t& r) { return l * r; },
+      rv, [](const ufixed_t& l, const ufixed_t& r) { return l * r; },
       [](const ufixed_t& l, const ufixed_t& r) { return detail::mul_general(l, r); });
 }
 
-template <class T, class Fast, class Operator, class General>
-void compare_additive(random_values& rv, char op_char, int top_limit, Fast fast, Operator op, General general) {
+template <class T, class Operator, class General>
+void compare_additive(random_values& rv, char op_char, int top_limit, Operator op, General general) {
+  constexpr bool is_signed = std::is_same_v<T, sfixed_t>;
   int compared = 0;
   while (compared < rounds) {
     const mix ma = rv.pick_mix();
@@ -124,12 +114,9 @@ void compare_additive(random_values& rv, char op_char, int top_limit, Fast fast,
     ++compared;
     const std::string what = describe(a) + " " + op_char + " " + describe(b);
     const T expected = general(a, b);
-    const auto f = fast(a, b);
+    const detail::format f = detail::result_format(detail::format_of(a), format_op, detail::format_of(b), is_signed);
     const bool qualifies = ma != mix::metavalue && mb != mix::metavalue && length <= 64;
-    ASSERT_EQ(f.has_value(), qualifies) << what;
-    if (f) {
-      EXPECT_EQ(describe(*f), describe(expected)) << what;
-    }
+    ASSERT_EQ(detail::sum_takes_words(a, b, f, top_limit), qualifies) << what;
     EXPECT_EQ(describe(op(a, b)), describe(expected)) << what;
   }
 }
@@ -137,20 +124,16 @@ void compare_additive(random_values& rv, char op_char, int top_limit, Fast fast,
 TEST(ArithPaths, SumsAndDifferencesAgree) {
   random_values rv(0x5eed0002);
   compare_additive<sfixed_t>(
-      rv, '+', 0, [](const sfixed_t& a, const sfixed_t& b) { return detail::add_fast(a, b); },
-      [](const sfixed_t& a, const sfixed_t& b) { return a + b; },
+      rv, '+', 0, [](const sfixed_t& a, const sfixed_t& b) { return a + b; },
       [](const sfixed_t& a, const sfixed_t& b) { return detail::add_general(a, b); });
   compare_additive<sfixed_t>(
-      rv, '-', 0, [](const sfixed_t& a, const sfixed_t& b) { return detail::sub_fast(a, b); },
-      [](const sfixed_t& a, const sfixed_t& b) { return a - b; },
+      rv, '-', 0, [](const sfixed_t& a, const sfixed_t& b) { return a - b; },
       [](const sfixed_t& a, const sfixed_t& b) { return detail::sub_general(a, b); });
   compare_additive<ufixed_t>(
-      rv, '+', -1, [](const ufixed_t& a, const ufixed_t& b) { return detail::add_fast(a, b); },
-      [](const ufixed_t& a, const ufixed_t& b) { return a + b; },
+      rv, '+', -1, [](const ufixed_t& a, const ufixed_t& b) { return a + b; },
       [](const ufixed_t& a, const ufixed_t& b) { return detail::add_general(a, b); });
   compare_additive<ufixed_t>(
-      rv, '|', -1, [](const ufixed_t& a, const ufixed_t& b) { return detail::sub_fast(a, b); },
-      [](const ufixed_t& a, const ufixed_t& b) { return a - b; },
+      rv, '|', -1, [](const ufixed_t& a, const ufixed_t& b) { return a - b; },
       [](const ufixed_t& a, const ufixed_t& b) { return detail::sub_general(a, b); });
 }
 

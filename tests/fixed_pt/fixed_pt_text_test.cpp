@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ext_test_support.hpp"
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
+#include "fixed_pt_test_support.hpp"
 
 using namespace fixed_pt;
 
@@ -20,7 +20,7 @@ logic_array elements(const std::string& bits, int high) {
 ufixed_t U(const std::string& bits, int high) { return ufixed_t(elements(bits, high)); }
 sfixed_t S(const std::string& bits, int high) { return sfixed_t(elements(bits, high)); }
 
-using ext_test::reports_without_time;
+using fixed_pt_test::reports_without_time;
 
 std::string error_at(int line, const std::string& message) {
   return "fixed_pt_body:" + std::to_string(line) + ":16:(assertion error): " + message;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ext_test_support.hpp"
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
+#include "fixed_pt_test_support.hpp"
 
 using namespace fixed_pt;
 using rm = round_mode_t;
@@ -28,7 +28,7 @@ sfixed_t S(const std::string& bits, int high) {
 ufixed_t uformat(int high, int low) { return ufixed_t(high, direction::downto, low, std_ulogic::zero); }
 sfixed_t sformat(int high, int low) { return sfixed_t(high, direction::downto, low, std_ulogic::zero); }
 
-using ext_test::reports_without_time;
+using fixed_pt_test::reports_without_time;
 
 const std::string bad_dual_point_report =
     "fixed_pt_body:647:16:(assertion error): to_ufixed: Bad dual point (N integer bits < 0)";

@@ -1,11 +1,11 @@
 // Conversions between fixed point, integers, vectors and array rows.
 #include <regex>
 
-#include "core_test_support.hpp"
+#include "fixed_pt_test_support.hpp"
 
 namespace {
 
-using namespace core_test;
+using namespace fixed_pt_test;
 using numeric_std::signed_;
 using numeric_std::unsigned_;
 

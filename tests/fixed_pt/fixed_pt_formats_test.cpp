@@ -1,11 +1,11 @@
 // Package constants, initialisation, the mode enumerations and the format prototypes.
-#include "core_test_support.hpp"
+#include "fixed_pt_test_support.hpp"
 #include "std/math_real.hpp"
 #include "std/textio.hpp"
 
 namespace {
 
-using namespace core_test;
+using namespace fixed_pt_test;
 
 ufixed_t ufmt(int high, int low, direction dir = direction::downto) {
   return dir == direction::downto ? ufixed_t(high, dir, low) : ufixed_t(low, dir, high);

@@ -1,35 +1,45 @@
-// Shared helpers of the fixed_pt core tests: values written as in the examples (elements from
-// the high index down), values from real numbers, and report capture.
+// Helpers shared by the fixed-point tests: values written as in the examples (elements from the
+// high index down), values from real numbers and exact bit strings, descriptions, and report
+// capture and matching.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "fixed_pt_core.hpp"
+#include "fixed_pt/fixed_pt.hpp"
 
-namespace core_test {
+namespace fixed_pt_test {
 
 using namespace fixed_pt;
 using std_logic_1164::operator""_sl;
 
 // Elements from the high index down, e.g. uf("1011", 0) is (0 downto -3).
-inline ufixed_t uf(std::string_view bits, int high) {
-  return ufixed_t(logic_array::from_string(bits, high, direction::downto));
+template <class T>
+T fx(std::string_view bits, int high) {
+  return T(logic_array::from_string(bits, high, direction::downto));
 }
-inline sfixed_t sf(std::string_view bits, int high) {
-  return sfixed_t(logic_array::from_string(bits, high, direction::downto));
+inline ufixed_t uf(std::string_view bits, int high) { return fx<ufixed_t>(bits, high); }
+inline sfixed_t sf(std::string_view bits, int high) { return fx<sfixed_t>(bits, high); }
+
+// The elements of an exact value in (high downto low), two's complement when negative.
+inline std::string bits_of(double value, int high, int low) {
+  const auto code = static_cast<long long>(std::ldexp(value, -low));
+  std::string s;
+  for (int i = high; i >= low; --i) s += ((static_cast<unsigned long long>(code) >> (i - low)) & 1u) ? '1' : '0';
+  return s;
 }
 
 // The binary value of (high downto low) nearest to v, wrapped into the format.
 inline std::uint64_t code_of(double v, int high, int low) {
   const auto k = static_cast<std::int64_t>(std::llround(std::ldexp(v, -low)));
   const int n = high - low + 1;
-  const std::uint64_t mask = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
-  return static_cast<std::uint64_t>(k) & mask;
+  return static_cast<std::uint64_t>(k) & word::low_mask(n);
 }
 inline ufixed_t uval(double v, int high, int low) {
   return ufixed_t(logic_array::from_code(high, low, code_of(v, high, low)));
@@ -41,11 +51,7 @@ inline sfixed_t sval(double v, int high, int low) {
 // The value of a binary descending fixed-point value.
 inline double value_of(const ufixed_t& a) { return std::ldexp(static_cast<double>(a.code()), a.low()); }
 inline double value_of(const sfixed_t& a) {
-  const int n = a.length();
-  std::uint64_t c = a.code();
-  std::int64_t k = static_cast<std::int64_t>(c);
-  if (n < 64 && ((c >> (n - 1)) & 1u)) k = static_cast<std::int64_t>(c | ~((std::uint64_t{1} << n) - 1));
-  return std::ldexp(static_cast<double>(k), a.low());
+  return std::ldexp(static_cast<double>(word::sign_extend(a.code(), a.length())), a.low());
 }
 
 // "high downto low: elements" for failure messages and exact comparisons.
@@ -77,4 +83,18 @@ std::string stderr_of(F&& f) {
   return testing::internal::GetCapturedStderr();
 }
 
-}  // namespace core_test
+// The report lines of a captured stderr without their time stamps:
+// "unit:line:col:(assertion severity): message".
+inline std::vector<std::string> reports_without_time(const std::string& err) {
+  std::vector<std::string> out;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    const auto at = line.find(":@");
+    const auto paren = line.find(":(", at == std::string::npos ? 0 : at);
+    if (at != std::string::npos && paren != std::string::npos) line.erase(at, paren - at);
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace fixed_pt_test

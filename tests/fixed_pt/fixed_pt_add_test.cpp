@@ -6,21 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "arith_test_support.hpp"
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
+#include "fixed_pt_test_support.hpp"
 
 namespace {
 
 using namespace fixed_pt;
 using std_logic_1164::direction;
 
-using arith_test::fx;
-using arith_test::sf;
-using arith_test::uf;
+using namespace fixed_pt_test;
 unsigned_ uv(std::string_view bits) { return unsigned_(logic_array::from_string(bits)); }
 signed_ sv(std::string_view bits) { return signed_(logic_array::from_string(bits)); }
 
-using arith_test::bits_of;
 sfixed_t sfv(double value, int high, int low) { return sf(bits_of(value, high, low), high); }
 
 // "(high downto low) elements", the notation of the tables.

@@ -1,11 +1,11 @@
 // The packed fast paths against the per-element general paths on random formats and values.
 #include <random>
 
-#include "core_test_support.hpp"
+#include "fixed_pt_test_support.hpp"
 
 namespace {
 
-using namespace core_test;
+using namespace fixed_pt_test;
 using numeric_std::signed_;
 using numeric_std::unsigned_;
 
@@ -27,7 +27,7 @@ public:
 
   // Codes biased toward the patterns rounding and saturation care about.
   std::uint64_t code(int n) {
-    const std::uint64_t mask = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    const std::uint64_t mask = word::low_mask(n);
     switch (uniform(0, 7)) {
       case 0: return 0;
       case 1: return mask;

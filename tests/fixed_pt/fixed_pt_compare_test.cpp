@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ext_test_support.hpp"
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
+#include "fixed_pt_test_support.hpp"
 
 using namespace fixed_pt;
 
@@ -76,7 +76,7 @@ bool expected(op o, bool eq, bool lt, bool gt) {
   return false;
 }
 
-using ext_test::reports_without_time;
+using fixed_pt_test::reports_without_time;
 
 // The message of a report line (the text after "): ").
 std::string message_of(const std::string& report) {

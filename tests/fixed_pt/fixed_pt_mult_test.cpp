@@ -6,19 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "arith_test_support.hpp"
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
+#include "fixed_pt_test_support.hpp"
 
 namespace {
 
 using namespace fixed_pt;
 using std_logic_1164::direction;
 
-using arith_test::fx;
-using arith_test::sf;
-using arith_test::uf;
+using namespace fixed_pt_test;
 
-using arith_test::bits_of;
 
 // "(high downto low) elements", the notation of the tables.
 std::string shape(int high, const char* dir, int low, const std::string& bits) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fixed_pt.hpp"
+#include "fixed_pt/fixed_pt.hpp"
 
 using namespace fixed_pt;
 

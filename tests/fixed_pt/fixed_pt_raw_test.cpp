@@ -1,9 +1,9 @@
 // Raw-code views, raw placements, the one-bit forms, negation, abs and the reductions.
-#include "core_test_support.hpp"
+#include "fixed_pt_test_support.hpp"
 
 namespace {
 
-using namespace core_test;
+using namespace fixed_pt_test;
 using numeric_std::signed_;
 using numeric_std::unsigned_;
 
