@@ -4,10 +4,12 @@
 #include "std/math_real.hpp"
 #include "std/numeric_std.hpp"
 #include "std/std_logic.hpp"
+#include "unit_support.hpp"
 
 using fixed_pt::sfixed_t;
 using std_logic_1164::operator""_sl;
 using std_logic_1164::std_ulogic;
+using unit_support::all_u;
 
 namespace {
 
@@ -26,10 +28,6 @@ constexpr int line_prod_load = 111;
 constexpr int line_p_product = 113;
 constexpr int line_prod_reset = 117;
 constexpr int line_yout_sum = 134;
-
-sfixed_t all_u(const sfixed_t& proto) {
-  return sfixed_t(proto.high(), std_logic_1164::direction::downto, proto.low(), std_ulogic::U);
-}
 
 }  // namespace
 

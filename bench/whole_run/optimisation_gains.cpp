@@ -15,13 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "elaborate.hpp"
 #include "kernel/kernel.hpp"
+#include "random_samples.hpp"
 
 namespace {
 
@@ -31,16 +30,6 @@ struct setting {
   bool cycle_records;
   std::vector<double> seconds;
 };
-
-void write_samples(long samples) {
-  std::mt19937 gen(7u);
-  std::uniform_int_distribution<std::int32_t> dist(-32768, 32767);
-  std::ofstream in("wav_in.dat", std::ios::binary);
-  for (long k = 0; k < samples; ++k) {
-    const std::int32_t v = dist(gen);
-    in.write(reinterpret_cast<const char*>(&v), 4);
-  }
-}
 
 // Elaborates and runs the testbench over every sample; the seconds of the run.
 double run_once(const setting& s, long samples) {
@@ -75,7 +64,7 @@ int main(int argc, char** argv) {
   const auto dir = std::filesystem::temp_directory_path() / ("fir_gains_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  write_samples(samples);
+  bench_support::write_random_samples("wav_in.dat", samples, 7u);
   // Reports of the first 32 records go to stderr; keep the measurement's output readable.
   if (!std::freopen("/dev/null", "w", stderr)) return 2;
 

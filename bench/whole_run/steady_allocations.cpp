@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "counting_new.hpp"
 #include "elaborate.hpp"
 #include "kernel/kernel.hpp"
+#include "random_samples.hpp"
 
 int main(int argc, char** argv) {
   const long clocks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 20000;
@@ -24,15 +23,7 @@ int main(int argc, char** argv) {
   const auto dir = std::filesystem::temp_directory_path() / ("fir_steady_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  {
-    std::mt19937 gen(7u);
-    std::uniform_int_distribution<std::int32_t> dist(-32768, 32767);
-    std::ofstream in("wav_in.dat", std::ios::binary);
-    for (long k = 0; k < samples; ++k) {
-      const std::int32_t v = dist(gen);
-      in.write(reinterpret_cast<const char*>(&v), 4);
-    }
-  }
+  bench_support::write_random_samples("wav_in.dat", samples, 7u);
   // Reports of the first 32 records go to stderr; keep the measurement's output readable.
   if (!std::freopen("/dev/null", "w", stderr)) return 2;
 

@@ -19,9 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "random_samples.hpp"
 
 namespace {
 
@@ -77,18 +78,6 @@ std::string read_file(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-void write_random_input(const std::filesystem::path& p, long samples) {
-  std::mt19937 gen(20240601u);
-  std::uniform_int_distribution<std::int32_t> dist(-32768, 32767);
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(samples) * 4);
-  for (long k = 0; k < samples; ++k) {
-    const auto u = static_cast<std::uint32_t>(dist(gen));
-    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<char>(u >> (8 * b)));
-  }
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
 struct side {
   const char* name;
   std::string binary;
@@ -111,7 +100,7 @@ int main(int argc, char** argv) {
   side direct{"direct", FIR_DIRECT_BINARY, {}, root / "direct", {}};
   for (side* s : {&sim, &direct}) {
     std::filesystem::create_directories(s->dir);
-    write_random_input(s->dir / "wav_in.dat", samples);
+    bench_support::write_random_samples(s->dir / "wav_in.dat", samples, 20240601u);
   }
 
   for (int r = 0; r < repeats; ++r)
