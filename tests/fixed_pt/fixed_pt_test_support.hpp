@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixed_pt/fixed_pt.hpp"
+#include "test_support.hpp"
 
 namespace fixed_pt_test {
 
@@ -54,25 +55,18 @@ inline double value_of(const sfixed_t& a) {
   return std::ldexp(static_cast<double>(word::sign_extend(a.code(), a.length())), a.low());
 }
 
-// "high downto low: elements" for failure messages and exact comparisons.
-inline std::string describe(const logic_array& a) {
-  return std::to_string(a.left()) + (a.descending() ? " downto " : " to ") + std::to_string(a.right()) + ": " + a.image();
-}
+using test_support::describe;
 
 // The text of the package body's assertion report, whatever the time stamp.
 inline std::string body_report_regex(int line, int column, std::string_view severity, std::string_view message) {
   std::string re = "fixed_pt_body:" + std::to_string(line) + ":" + std::to_string(column) +
                    ":@[0-9]+[a-z]+:\\(assertion " + std::string(severity) + "\\): ";
-  for (char c : message) {
-    if (std::string_view("()[]{}.*+?^$|\\").find(c) != std::string_view::npos) re += '\\';
-    re += c;
-  }
-  return re;
+  return re + test_support::regex_escaped(message);
 }
 
 // The run's fatal stop at a line of the package body.
 inline std::string body_stop_regex(int line) {
-  return "bound check failure at \\.\\./\\.\\./\\.\\./lib/src/fixed_pt/fixed_pt_body:" + std::to_string(line) + "\n";
+  return test_support::bound_stop_regex("../../../lib/src/fixed_pt/fixed_pt_body", line) + "\n";
 }
 
 // Runs f with stderr captured and returns what it printed.
