@@ -204,6 +204,48 @@ TEST(ArithPaths, FixedFormatsOfTheFilterArePlanned) {
   EXPECT_TRUE(sfixed_sum(sfixed_t(-4, direction::downto, -8), sfixed_t(-4, direction::downto, -8)).proto().is_null());
 }
 
+// The requantised product and sum keep their last general-path result while the operands
+// repeat: repeated, changed and alternating operands with metavalues give the operators'
+// results, and where the target format reports, every call reports again.
+TEST(ArithPaths, RequantisedFormsGiveTheOperatorsResultsForRepeatedOperands) {
+  random_values rv(0x5eed0007);
+  const sfixed_t in_format(0, direction::downto, -15);
+  struct target {
+    sfixed_t proto;
+    round_mode_t rnd;
+    saturate_mode_t sat;
+  };
+  const target targets[] = {{sfixed_t(1, direction::downto, -15), round_mode_t::none, saturate_mode_t::none},
+                            {sfixed_t(2, direction::downto, -10), round_mode_t::round_half_up, saturate_mode_t::saturate},
+                            {sfixed_t(-1, direction::downto, -15), round_mode_t::none, saturate_mode_t::none},
+                            {sfixed_t(1, direction::downto, -9), round_mode_t::round_half_down, saturate_mode_t::none}};
+  for (const target& t : targets) {
+    const sfixed_multiplier product(in_format, in_format, t.proto, t.rnd, t.sat);
+    const sfixed_adder sum(in_format, t.proto, t.proto, t.rnd, t.sat);
+    const sfixed_reshaper reshaper(in_format, t.proto, t.rnd, t.sat);
+    const sfixed_t a = rv.value<sfixed_t>(0, 16, mix::metavalue);
+    const sfixed_t b = rv.value<sfixed_t>(0, 16, mix::metavalue);
+    const sfixed_t y = rv.value<sfixed_t>(t.proto.high(), t.proto.length(), mix::metavalue);
+    const sfixed_t u(0, direction::downto, -15, std_ulogic::U);
+    const sfixed_t operands[][2] = {{a, b}, {a, b}, {u, b}, {u, b}, {a, b}, {b, a}, {a, u}};
+    for (const auto& ops : operands) {
+      const std::string what = describe(ops[0]) + ", " + describe(ops[1]) + " into " + describe(t.proto);
+      std::string got, expected;
+      const std::string got_reports = fixed_pt_test::stderr_of([&] {
+        got = describe(product(ops[0], ops[1])) + " " + describe(sum(ops[0], y)) + " " + describe(reshaper(ops[1]));
+      });
+      const std::string expected_reports = fixed_pt_test::stderr_of([&] {
+        expected = describe(to_sfixed(ops[0] * ops[1], t.proto, t.rnd, t.sat)) + " " +
+                   describe(to_sfixed(ops[0] + y, t.proto, t.rnd, t.sat)) + " " +
+                   describe(to_sfixed(ops[1], t.proto, t.rnd, t.sat));
+      });
+      EXPECT_EQ(got, expected) << what;
+      EXPECT_EQ(fixed_pt_test::reports_without_time(got_reports), fixed_pt_test::reports_without_time(expected_reports))
+          << what;
+    }
+  }
+}
+
 // An integer that fits in n bits, unsigned or two's complement.
 int fitting_integer(random_values& rv, int n, bool is_signed) {
   const int bits = n > 31 ? 31 : n;

@@ -192,13 +192,18 @@ public:
                     round_mode_t rnd = default_round_mode, saturate_mode_t sat = default_saturate_mode);
   std::uint64_t code_mask() const { return mask_; }
   std::uint64_t code_of(std::uint64_t l, std::uint64_t r) const { return to_.code_of(mul_.code_of(l, r)); }
-  sfixed_t operator()(const sfixed_t& l, const sfixed_t& r) const { return to_(l * r); }
+  sfixed_t operator()(const sfixed_t& l, const sfixed_t& r) const {
+    if (!to_.silent()) return to_(l * r);
+    if (!kept_.holds(l, r)) kept_.keep(to_(l * r), l, r);
+    return kept_.result();
+  }
   const sfixed_t& proto() const { return to_.proto(); }
 
 private:
   sfixed_product mul_;
   sfixed_reshaper to_;
   std::uint64_t mask_ = 0;
+  mutable detail::kept_result<2> kept_;  // the last result, when to_ reports nothing
 };
 
 class sfixed_adder {
@@ -208,7 +213,11 @@ public:
                round_mode_t rnd = default_round_mode, saturate_mode_t sat = default_saturate_mode);
   std::uint64_t code_mask() const { return mask_; }
   std::uint64_t code_of(std::uint64_t a, std::uint64_t b) const { return to_.code_of(add_.code_of(a, b) & sum_mask_); }
-  sfixed_t operator()(const sfixed_t& a, const sfixed_t& b) const { return to_(a + b); }
+  sfixed_t operator()(const sfixed_t& a, const sfixed_t& b) const {
+    if (!to_.silent()) return to_(a + b);
+    if (!kept_.holds(a, b)) kept_.keep(to_(a + b), a, b);
+    return kept_.result();
+  }
   const sfixed_t& proto() const { return to_.proto(); }
 
 private:
@@ -216,6 +225,7 @@ private:
   sfixed_reshaper to_;
   std::uint64_t sum_mask_ = 0;
   std::uint64_t mask_ = 0;
+  mutable detail::kept_result<2> kept_;  // the last result, when to_ reports nothing
 };
 
 namespace detail {

@@ -9,7 +9,9 @@
 // for everything else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "fixed_pt_types.hpp"
 #include "std/word.hpp"
@@ -149,6 +151,37 @@ struct signed_reshape_plan {
 inline signed_reshape_plan make_signed_plan(int arg_high, int arg_low, int high, int low);
 }  // namespace detail
 
+namespace detail {
+// The last result of a fixed-format operation's general path, with the operands it came from.
+// Where the formats and modes make the operation report nothing, the same operands give the
+// same result, so operands that are not all binary (the 'U' and 'X' of a design's first
+// clocks) are computed once while they repeat rather than on every run.
+template <std::size_t N>
+class kept_result {
+public:
+  template <class... A>
+  bool holds(const A&... operands) const {
+    std::size_t k = 0;
+    return valid_ && (same(operands_[k++], operands) && ...);
+  }
+  template <class... A>
+  const sfixed_t& keep(sfixed_t result, const A&... operands) {
+    std::size_t k = 0;
+    ((operands_[k++] = operands), ...);
+    result_ = std::move(result);
+    valid_ = true;
+    return result_;
+  }
+  const sfixed_t& result() const { return result_; }
+
+private:
+  static bool same(const sfixed_t& a, const sfixed_t& b) { return a.same_bounds(b) && a.same_elements(b); }
+  bool valid_ = false;
+  sfixed_t operands_[N];
+  sfixed_t result_;
+};
+}  // namespace detail
+
 // reshape of sfixed_t with the argument's format, the target format and the modes fixed in
 // advance (a stage's formats are fixed at elaboration): the shifts and masks are computed
 // once. Gives exactly reshape(arg, proto, rnd, sat), reports and stops included, for any
@@ -172,6 +205,9 @@ public:
   // The valid bits of the result's code when the planned format takes codes, else 0 (code_of's
   // results lie within them).
   std::uint64_t code_mask() const { return code_mask_; }
+  // No argument makes a report: the target's top index is 0 or more and the rounding mode is
+  // one that is carried out (stops are fatal, so they need not repeat).
+  bool silent() const { return silent_; }
 
 private:
   // arg has the planned format, which passes every check, and is all binary.
@@ -190,8 +226,10 @@ private:
   detail::signed_reshape_plan plan_;
   std::uint64_t arg_mask_ = 0;  // plane 1 of a binary argument of the planned format
   std::uint64_t code_mask_ = 0;
+  bool silent_ = false;
   sfixed_t arg_format_;  // the planned argument bounds
   sfixed_t proto_;
+  mutable detail::kept_result<1> kept_;  // the general path's last result, when silent
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -461,7 +499,9 @@ inline void sfixed_reshaper::apply(const sfixed_t& arg, sfixed_t& result) const 
 
 inline sfixed_t sfixed_reshaper::operator()(const sfixed_t& arg) const {
   if (planned(arg)) return word::binary_value<sfixed_t>(plan_.high, plan_.low, planned_code(arg.inline_word(0)));
-  return detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_);
+  if (!silent_) return detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_);
+  if (!kept_.holds(arg)) kept_.keep(detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_), arg);
+  return kept_.result();
 }
 
 }  // namespace fixed_pt

@@ -400,6 +400,7 @@ sfixed_reshaper::sfixed_reshaper(const sfixed_t& arg_format, const sfixed_t& pro
       sat_(sat),
       arg_format_(arg_format.left(), arg_format.dir(), arg_format.right()),
       proto_(proto.high(), direction::downto, proto.low(), std_ulogic::zero) {
+  silent_ = proto.high() >= 0 && rnd != round_mode_t::round_neg_infinity && rnd != round_mode_t::round_half_down;
   if (!detail::plain_signed_format(arg_format, proto.high(), proto.low())) return;
   const bool truncating = rnd == round_mode_t::none && sat == saturate_mode_t::none;
   path_ = truncating ? planned_path::truncate : planned_path::round;
