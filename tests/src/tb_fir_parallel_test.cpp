@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct small_filter {
   int ntaps;
   std::vector<std::int64_t> codes;  // the quantised filtercoef_lowpass(ntaps, 0.125, 0.125)
 };
+
+void PrintTo(const small_filter& c, std::ostream* os) { *os << c.ntaps << " taps"; }
 
 class TbFirParallelSmall : public TbFirParallelTest, public testing::WithParamInterface<small_filter> {};
 
