@@ -60,15 +60,7 @@ const cycle_record* cycle_replay::update_unpredicted(signal_base* const* updates
   const std::uint32_t slot = slot_for(*updates[0]);
   cycle_record* tried = slot == no_slot ? nullptr : latest_of(slot, n);
   if (tried == nullptr) return update_rest(updates, n, 0, 0, nullptr, slot);
-  const std::uint64_t cycle = g_cycle;
-  const std::uintptr_t* expected = tried->updates;
-  for (std::size_t k = 0; k < n; ++k) {
-    signal_base& s = *updates[k];
-    const std::uintptr_t image = update_image(s, s.update(cycle));
-    if (image != expected[k]) return update_rest(updates, n, k, image, tried, slot);
-  }
-  taken_now(*tried);
-  return tried;
+  return apply_as<false>(*tried, updates, n, slot);
 }
 
 // The rest of update once the updates before k matched `tried` (if any; image is update k's,
@@ -110,16 +102,6 @@ cycle_record* cycle_replay::match_other(std::uint32_t slot, std::size_t n, const
     }
   }
   return nullptr;
-}
-
-// r is this cycle's: the record of the cycle before learns that r follows it.
-void cycle_replay::taken_now(cycle_record& r) {
-  record_slot& rs = slots_[r.slot];
-  rs.latest = r.way;
-  rs.last_used[r.way] = g_cycle;
-  rs.misses = 0;
-  if (last_ != nullptr) last_->next = &r;
-  last_ = &r;
 }
 
 void cycle_replay::note_walked(std::size_t n, const run_list& list, std::uint32_t events, const process_call* calls,

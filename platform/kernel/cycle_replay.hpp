@@ -124,16 +124,7 @@ public:
     walked_slot_ = no_slot;
     cycle_record* r = last_ != nullptr ? last_->next : nullptr;
     if (r == nullptr || r->n_updates != n) return update_unpredicted(updates, n);
-    const std::uint64_t cycle = g_cycle;
-    const std::uintptr_t* expected = r->updates;
-    for (std::size_t k = 0; k < n; ++k) {
-      signal_base& s = *updates[k];
-      const std::uintptr_t image = update_image(s, s.update(cycle));
-      if (image != expected[k]) [[unlikely]]
-        return update_rest(updates, n, k, image, r, no_slot);
-    }
-    followed(*r);
-    return r;
+    return apply_as<true>(*r, updates, n, no_slot);
   }
   const std::uintptr_t* images() const { return actual_.data(); }
 
@@ -145,11 +136,36 @@ public:
 private:
   static constexpr std::uint32_t no_slot = ~std::uint32_t{0};
   std::uint32_t slot_for(const signal_base& first);
-  // The record that followed last time is this cycle's (taken_now, knowing that r follows last_).
-  void followed(cycle_record& r) {
+  // Applies the n updates while they are those of record r (of slot, or no_slot when not
+  // known yet): r when all are, else what update_rest finds from the first that differs.
+  // Predicted: r is the one that followed the cycle before, which knows it already.
+  template <bool Predicted>
+  [[gnu::always_inline]] const cycle_record* apply_as(cycle_record& r, signal_base* const* updates, std::size_t n,
+                                                      std::uint32_t slot) {
+    const std::uint64_t cycle = g_cycle;
+    const std::uintptr_t* expected = r.updates;
+    for (std::size_t k = 0; k < n; ++k) {
+      signal_base& s = *updates[k];
+      const std::uintptr_t image = update_image(s, s.update(cycle));
+      if (image != expected[k]) [[unlikely]]
+        return update_rest(updates, n, k, image, &r, slot);
+    }
+    if constexpr (Predicted) {
+      note_taken(r);
+    } else {
+      taken_now(r);
+    }
+    return &r;
+  }
+  // r is this cycle's: the record of the cycle before learns that r follows it.
+  void taken_now(cycle_record& r) {
+    if (last_ != nullptr) last_->next = &r;
+    note_taken(r);
+  }
+  void note_taken(cycle_record& r) {
     record_slot& rs = slots_[r.slot];
-    rs.last_used[r.way] = g_cycle;
     rs.latest = r.way;
+    rs.last_used[r.way] = g_cycle;
     rs.misses = 0;
     last_ = &r;
   }
@@ -158,7 +174,6 @@ private:
   const cycle_record* update_rest(signal_base* const* updates, std::size_t n, std::size_t k, std::uintptr_t image,
                                   const cycle_record* tried, std::uint32_t slot);
   cycle_record* match_other(std::uint32_t slot, std::size_t n, const cycle_record* tried);
-  void taken_now(cycle_record& r);
 
   std::vector<record_slot> slots_;
   std::unique_ptr<record_store<std::uintptr_t>> update_store_;
