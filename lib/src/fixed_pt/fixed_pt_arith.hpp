@@ -193,9 +193,8 @@ public:
   std::uint64_t code_mask() const { return mask_; }
   std::uint64_t code_of(std::uint64_t l, std::uint64_t r) const { return to_.code_of(mul_.code_of(l, r)); }
   sfixed_t operator()(const sfixed_t& l, const sfixed_t& r) const {
-    if (!to_.silent()) return to_(l * r);
-    if (!kept_.holds(l, r)) kept_.keep(to_(l * r), l, r);
-    return kept_.result();
+    const auto general = [&] { return to_(l * r); };
+    return to_.silent() ? kept_.of(general, l, r) : general();
   }
   const sfixed_t& proto() const { return to_.proto(); }
 
@@ -214,9 +213,8 @@ public:
   std::uint64_t code_mask() const { return mask_; }
   std::uint64_t code_of(std::uint64_t a, std::uint64_t b) const { return to_.code_of(add_.code_of(a, b) & sum_mask_); }
   sfixed_t operator()(const sfixed_t& a, const sfixed_t& b) const {
-    if (!to_.silent()) return to_(a + b);
-    if (!kept_.holds(a, b)) kept_.keep(to_(a + b), a, b);
-    return kept_.result();
+    const auto general = [&] { return to_(a + b); };
+    return to_.silent() ? kept_.of(general, a, b) : general();
   }
   const sfixed_t& proto() const { return to_.proto(); }
 

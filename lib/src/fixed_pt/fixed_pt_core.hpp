@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "fixed_pt_types.hpp"
 #include "std/word.hpp"
@@ -159,20 +158,17 @@ namespace detail {
 template <std::size_t N>
 class kept_result {
 public:
-  template <class... A>
-  bool holds(const A&... operands) const {
+  // compute(), or the result it gave last time for the same operands.
+  template <class F, class... A>
+  const sfixed_t& of(F compute, const A&... operands) {
     std::size_t k = 0;
-    return valid_ && (same(operands_[k++], operands) && ...);
-  }
-  template <class... A>
-  const sfixed_t& keep(sfixed_t result, const A&... operands) {
-    std::size_t k = 0;
+    if (valid_ && (same(operands_[k++], operands) && ...)) return result_;
+    result_ = compute();
+    k = 0;
     ((operands_[k++] = operands), ...);
-    result_ = std::move(result);
     valid_ = true;
     return result_;
   }
-  const sfixed_t& result() const { return result_; }
 
 private:
   static bool same(const sfixed_t& a, const sfixed_t& b) { return a.same_bounds(b) && a.same_elements(b); }
@@ -499,9 +495,8 @@ inline void sfixed_reshaper::apply(const sfixed_t& arg, sfixed_t& result) const 
 
 inline sfixed_t sfixed_reshaper::operator()(const sfixed_t& arg) const {
   if (planned(arg)) return word::binary_value<sfixed_t>(plan_.high, plan_.low, planned_code(arg.inline_word(0)));
-  if (!silent_) return detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_);
-  if (!kept_.holds(arg)) kept_.keep(detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_), arg);
-  return kept_.result();
+  const auto general = [&] { return detail::reshape_any(arg, proto_.high(), proto_.low(), rnd_, sat_); };
+  return silent_ ? kept_.of(general, arg) : general();
 }
 
 }  // namespace fixed_pt
