@@ -106,9 +106,6 @@ bool rescheduled_now(const signal_base& s);
 // True once the initialisation phase has begun (see scheduler.hpp).
 bool initialised();
 
-// The number of the current simulation cycle; it grows by one every cycle.
-inline std::uint64_t current_cycle() { return detail::g_cycle; }
-
 class signal_base {
 public:
   signal_base(const signal_base&) = delete;
@@ -149,7 +146,7 @@ public:
 
   // The update step, for the scheduler: applies the driving value and says what happened.
   static constexpr std::uint8_t no_event = 0, changed = 1, rising = 3;
-  // cycle is the current cycle's number (current_cycle()).
+  // cycle is the current cycle's number (detail::g_cycle).
   std::uint8_t update(std::uint64_t cycle) {
     claim_ &= ~pending_bit;
     if (words_ == both_words) [[likely]] {  // an array whose values are words
