@@ -4,9 +4,8 @@
 #include <string>
 
 #include "instance.hpp"
+#include "registration.hpp"
 #include "report/report.hpp"
-#include "scheduler.hpp"
-#include "scheduler_internal.hpp"
 #include "signal_base.hpp"
 
 namespace kernel {

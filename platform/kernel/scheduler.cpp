@@ -11,9 +11,9 @@
 
 #include "cycle_replay.hpp"
 #include "held_wakes.hpp"
+#include "registration.hpp"
 #include "report/report.hpp"
 #include "run_list.hpp"
-#include "scheduler_internal.hpp"
 #include "sensitivity.hpp"
 #include "signal_base.hpp"
 #include "timeouts.hpp"

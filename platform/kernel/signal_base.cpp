@@ -5,10 +5,8 @@
 
 #include "instance.hpp"
 #include "process.hpp"
+#include "registration.hpp"
 #include "report/report.hpp"
-#include "scheduler.hpp"
-#include "scheduler_internal.hpp"
-#include "signal.hpp"
 
 namespace kernel {
 
@@ -26,27 +24,6 @@ void update_lists::reserve(std::size_t n) {
   pending_end_ = pending_ + pending_size;
   current_ = storage_.get() + capacity;
   capacity_ = capacity;
-}
-
-void length_mismatch(const signal_base& s, int expected, int got) {
-  report::fatal("length mismatch in assignment to signal " + s.path() + ": " + std::to_string(got) + " elements for " +
-                std::to_string(expected));
-}
-
-void no_last_value(const signal_base& s) { report::fatal("signal " + s.path() + " keeps no last value"); }
-
-void dropped_after_elaboration(const signal_base& s) {
-  report::fatal("signal " + s.path() + " dropped its last value after elaboration");
-}
-
-std::string image_of(std_logic_1164::std_ulogic v) { return std::string{'\'', std_logic_1164::to_char(v), '\''}; }
-
-std::string image_of(const std_logic_1164::logic_array& v) { return v.image(); }
-
-std::string image_of(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
 }
 
 }  // namespace detail

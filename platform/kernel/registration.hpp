@@ -1,5 +1,7 @@
-// The scheduler's entry points for the other parts of the kernel: signals, processes and
-// their declarations (the waits have theirs in wait.hpp). Kernel-internal.
+// The registration entry points of the scheduler (defined in scheduler.cpp) for the other
+// parts of the kernel: signals, processes and their declarations (the waits have theirs in
+// wait.hpp). Kept apart from scheduler.hpp so that signals and processes need not see the
+// cycle. Kernel-internal.
 #pragma once
 
 #include <cstdint>
